@@ -1,0 +1,44 @@
+# Front door. `make demo` builds VANTOR and runs it on a sample target in a
+# scratch directory; `make test` builds everything and runs every test.
+PREFIX ?= /usr/local
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build demo test test-release test-sanitize install bench fuzz clean
+
+all: build
+
+$(BUILD)/release/build.ninja:
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+$(BUILD)/sanitize/build.ninja:
+	cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS)
+
+build: $(BUILD)/release/build.ninja
+	cmake --build $(BUILD)/release -j $(JOBS)
+
+demo: build
+	@scratch=$$(mktemp -d /tmp/vantor-demo.XXXXXX) && \
+	if [ -x $(BUILD)/release/vantor-sample-target ]; then \
+	  $(BUILD)/release/vantor-sample-target "$$scratch/ZUMO.EXE"; fi && \
+	echo "Scratch directory: $$scratch" && \
+	cd "$$scratch" && $(CURDIR)/$(BUILD)/release/vantor; \
+	status=$$?; echo "vantor ended with exit code $$status"
+
+test-release: $(BUILD)/release/build.ninja
+	cmake --build $(BUILD)/release -j $(JOBS)
+	cd $(BUILD)/release && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: $(BUILD)/sanitize/build.ninja
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+	cd $(BUILD)/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE e2e
+
+test: test-release test-sanitize
+
+install: build
+	cmake --install $(BUILD)/release --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD)

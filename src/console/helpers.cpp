@@ -1,0 +1,57 @@
+#include "console/helpers.h"
+
+#include "driver/state.h"
+#include "platform/console.h"
+
+namespace vantor {
+
+void Beep() {
+  StartTone(1200);
+  Delay(60);
+  StopTone();
+}
+
+ShortString<80> Replicate(char ch, int16_t count) {
+  ShortString<80> result;
+  int n = count < 0 ? 0 : (count > 80 ? 80 : count);
+  for (int i = 0; i < n; ++i) result.text[i] = ch;
+  result.length = static_cast<uint8_t>(n);
+  return result;
+}
+
+ShortString<255> CentreText(std::string_view text, uint8_t width) {
+  int16_t d = static_cast<int16_t>(width - static_cast<int>(text.size() > 255 ? 255 : text.size()));
+  auto left = static_cast<int16_t>(static_cast<double>(d) / 2.0);  // truncated toward zero
+  return Concat<255>(Replicate(' ', left), text, Replicate(' ', static_cast<int16_t>(d - left)));
+}
+
+uint16_t VideoMode() { return BiosVideoMode(); }
+
+void ApplyColourRoles() {
+  int shift = (VideoMode() == 7 || MonoOverride) ? 12 : 0;
+  for (int n = 1; n <= 12; ++n) ColourRole[n] = WorkingColours[n + shift];
+}
+
+void HideCursor() { SetCursorShape(15, 0); }
+
+void ShowCursor() {
+  if (VideoMode() == 7)
+    SetCursorShape(12, 13);
+  else
+    SetCursorShape(6, 7);
+}
+
+void WriteAt(int16_t column, int16_t row, uint8_t attribute, std::string_view text) {
+  if (text.size() > 80) text = text.substr(0, 80);
+  TextAttribute = attribute;
+  MoveCursor(column, row);
+  WriteText(text);
+}
+
+uint8_t ReadKeyCode() {
+  uint8_t key = ReadKey();
+  if (key == 0) key = ReadKey();
+  return key;
+}
+
+}  // namespace vantor

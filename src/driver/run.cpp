@@ -1,0 +1,63 @@
+#include "driver/run.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "console/helpers.h"
+#include "driver/state.h"
+#include "editor/menu.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "target/defaults.h"
+#include "target/switches.h"
+
+namespace vantor {
+
+namespace {
+
+struct SwitchWord {
+  std::string_view word;
+  bool* flag;
+};
+const SwitchWord kSwitchTable[] = {
+    {"/M", &MonoOverride},   {"/NOVICE", &DoNovice}, {"/EGA", &DoVideo}, {"/VGA", &DoVideo},
+    {"/CGA", &DoVideo},      {"/I", &DoSortDir},     {"/MOUSE", &DoMouse},
+};
+
+}  // namespace
+
+void ParseCommandLine() {
+  int n = ArgumentCount();
+  for (int i = 1; i <= n; ++i) {
+    ShortString<255> word = Argument(i);
+    word.UpperCase();
+    for (const SwitchWord& entry : kSwitchTable)
+      if (word.View() == entry.word) *entry.flag = true;
+  }
+  ApplyColourRoles();
+}
+
+void PrepareColours() {
+  for (int i = 1; i <= kColourSlots; ++i) FactoryColours[i] = WorkingColours[i];
+  for (int i = 1; i <= kColourSlots; ++i) WorkingColours[i] = DefaultsRecord.TargetColours[i];
+  if (MonoOverride)
+    for (int i = 13; i <= kColourSlots; ++i)
+      DefaultsRecord.TargetColours[i - 12] = DefaultsRecord.TargetColours[i];
+}
+
+void RunSequence() {
+  Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
+  ParseCommandLine();
+  if (DoNovice) SettingSwitch(kNoviceSwitch);
+  if (DoVideo) SettingSwitch(kVideoSwitch);
+  if (DoSortDir) SettingSwitch(kSortDirSwitch);
+  if (DoMouse) SettingSwitch(kMouseSwitch);
+  ReadDefaults();
+  PrepareColours();
+  DefaultsMenu();
+  ShowCursor();
+  TextAttribute = ColourRole[5];
+  Terminate(0);
+}
+
+}  // namespace vantor

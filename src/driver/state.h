@@ -1,0 +1,68 @@
+// The run's shared state: single, statically allocated variables that live
+// for the whole run. Arrays are indexed as the installer counts them, from 1;
+// element 0 is unused.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+namespace vantor {
+
+inline constexpr int kColourSlots = 24;  // 1..12 colour adapter, 13..24 monochrome
+inline constexpr int kFieldCount = 8;
+using ColourTable = uint8_t[kColourSlots + 1];
+
+// The working copy of the defaults read from the target. The three booleans
+// hold the byte as read: any value but 0 means true; the menu shows "Yes" for
+// 1 and "No " for 0 only, and the write stores 1 or 0.
+struct DefaultsRecordType {
+  ColourTable TargetColours = {};
+  int16_t SortChoice = 0;
+  ShortString<12> FileMask;
+  uint8_t ArcUtility = 0;
+  uint8_t CheckSnow = 0;
+  uint8_t DirectVideo = 0;
+  uint8_t ConfirmExit = 0;
+  ShortString<6> TargetVersion;
+};
+
+extern ShortString<255> TargetFileName;  // starts as "Zumo.exe  "
+extern DefaultsRecordType DefaultsRecord;
+extern ColourTable WorkingColours;  // what the installer's own screens use
+extern ColourTable FactoryColours;  // built-in copy kept by PrepareColours
+extern uint8_t ColourRole[13];      // 1..12, derived by ApplyColourRoles
+
+extern int32_t BlockPosition;                // file offset of the "C" of "COLORS="
+extern int32_t FieldOffset[kFieldCount + 1];  // 1..8, from BlockPosition; 0 = absent
+extern uint32_t SavedFileTime;               // packed DOS date and time
+
+// Identity of the file ReadDefaults read (device, inode, size), so that the
+// write goes only into that same file.
+struct TargetIdentityType {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+};
+extern TargetIdentityType TargetIdentity;
+
+// Run flags.
+extern bool Changed;
+extern bool MonoOverride;
+extern bool DoNovice;
+extern bool DoVideo;
+extern bool DoSortDir;
+extern bool DoMouse;
+
+extern int16_t MenuIndex;        // 1..8
+extern int16_t ColourMenuIndex;  // 1..11
+
+// The built-in factory colours, slots 1..24.
+extern const ColourTable kBuiltInColours;
+inline constexpr const char* kDefaultTargetName = "Zumo.exe  ";
+
+// Puts every shared variable into its load-time state (the start of a run).
+void InitialiseState();
+
+}  // namespace vantor

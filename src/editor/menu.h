@@ -1,0 +1,18 @@
+// The defaults menu.
+#pragma once
+
+#include <cstdint>
+
+namespace vantor {
+
+extern const char* const MainMenuLabels[9];     // 1..8
+extern const char* const SortChoiceNames[5];    // 0..4, 12 characters each
+extern const char* const ColourMenuLabels[12];  // 1..11
+
+// The 12-character text shown for a sort choice, also outside 0..4.
+const char* SortChoiceText(int16_t sortChoice);
+
+void DrawMenu(bool colourList);
+void DefaultsMenu();
+
+}  // namespace vantor

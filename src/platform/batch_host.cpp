@@ -1,0 +1,101 @@
+#include "platform/batch_host.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+
+namespace vantor {
+
+std::string ScreenAsText() {
+  std::string out;
+  int lastRow = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint8_t c = CellChar(column, row);
+      if (c != ' ' && c != 0 && c != 255) lastRow = row;
+    }
+  for (int row = 1; row <= lastRow; ++row) {
+    std::string line;
+    int used = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint8_t c = CellChar(column, row);
+      char utf8[3];
+      int n = EncodeUtf8(c, utf8);
+      line.append(utf8, static_cast<size_t>(n));
+      if (c != ' ' && c != 0 && c != 255) used = static_cast<int>(line.size());
+    }
+    line.resize(static_cast<size_t>(used));
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+BatchHost::BatchHost(int inputFd, int outputFd, bool monochrome)
+    : fd_(inputFd), outFd_(outputFd), monochrome_(monochrome) {}
+
+BatchHost BatchHost::FromKeys(std::string_view keys, bool monochrome) {
+  BatchHost host;
+  host.keys_.assign(keys);
+  host.monochrome_ = monochrome;
+  return host;
+}
+
+bool BatchHost::Fill() {
+  if (fd_ < 0) return false;
+  if (next_ > 0) {
+    keys_.erase(0, next_);
+    next_ = 0;
+  }
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      keys_.append(buffer, static_cast<size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    fd_ = -1;
+    return false;
+  }
+}
+
+int BatchHost::NextKey() {
+  if (next_ >= keys_.size() && !Fill()) {
+    afterZero_ = false;
+    return kBreakKey;
+  }
+  uint8_t key = static_cast<uint8_t>(keys_[next_++]);
+  afterZero_ = key == 0 && !afterZero_;
+  return key;
+}
+
+// Piped keys are never typeahead: only the scan code after a 0 is "waiting".
+bool BatchHost::KeyWaiting() {
+  if (!afterZero_) return false;
+  return next_ < keys_.size() || Fill();
+}
+
+void BatchHost::StartTone(unsigned hertz) {
+  ++tones_;
+  lastToneHertz_ = hertz;
+}
+void BatchHost::StopTone() {}
+void BatchHost::Delay(unsigned milliseconds) { delayed_ += milliseconds; }
+
+void BatchHost::Finish(int) {
+  if (outFd_ < 0) return;
+  std::string text = ScreenAsText();
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(outFd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace vantor

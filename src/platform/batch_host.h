@@ -1,0 +1,55 @@
+// The batch host: keys are the bytes of standard input (or of a buffer, in
+// tests), taken as PC key codes; nothing is drawn while the run goes on, and
+// the final screen is printed as UTF-8 text when it ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/console_host.h"
+
+namespace vantor {
+
+// The screen as text: the rows down to the last non-blank one, trailing
+// blanks trimmed, each row ending in a line feed.
+std::string ScreenAsText();
+
+class BatchHost : public ConsoleHost {
+ public:
+  // Keys from a file descriptor (standard input).
+  explicit BatchHost(int inputFd, int outputFd, bool monochrome = false);
+  // Keys from a buffer; the final screen is not printed anywhere.
+  static BatchHost FromKeys(std::string_view keys, bool monochrome = false);
+
+  bool Monochrome() const override { return monochrome_; }
+  int NextKey() override;
+  bool KeyWaiting() override;
+  void StartTone(unsigned hertz) override;
+  void StopTone() override;
+  void Delay(unsigned milliseconds) override;
+  void Present() override {}
+  void Finish(int exitCode) override;
+
+  // What the run asked of the host, for tests.
+  unsigned tones() const { return tones_; }
+  unsigned lastToneHertz() const { return lastToneHertz_; }
+  unsigned long delayedMilliseconds() const { return delayed_; }
+  size_t keysLeft() const { return keys_.size() - next_ + (fd_ >= 0 ? 1 : 0); }
+
+ private:
+  BatchHost() = default;
+  bool Fill();  // reads more input from the descriptor; false at its end
+
+  int fd_ = -1;
+  int outFd_ = -1;
+  bool monochrome_ = false;
+  std::string keys_;
+  size_t next_ = 0;
+  bool afterZero_ = false;  // the last key returned was a 0
+  bool ended_ = false;
+  unsigned tones_ = 0;
+  unsigned lastToneHertz_ = 0;
+  unsigned long delayed_ = 0;
+};
+
+}  // namespace vantor

@@ -1,0 +1,146 @@
+// DOS file and process services on a POSIX host. At most one file is open at
+// a time; positions and sizes are 32-bit. Names follow DOS rules on the Linux
+// file system (see dos_names.h).
+//
+// Every failure of OpenTargetFile, SeekFile, ReadByte, WriteByte, FileSizeOf,
+// FilePosition, AtEndOfFile and CloseFile ends the run at once: the screen gets
+// "Runtime error NNN at SSSS:OOOO." and a line end, and the exit code is NNN.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "platform/short_string.h"
+
+namespace vantor {
+
+using FileName = ShortString<255>;
+
+// Error numbers of the runtime error report.
+enum DosError : int {
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorAccessDenied = 5,
+  kErrorReadPastEnd = 100,
+  kErrorDiskFull = 101,
+  kErrorDeviceBase = 150,  // 150 and up: device errors
+};
+
+// The services, numbered; the number is also the first group of the code
+// location in a runtime error report, and the fault injector's key.
+enum class DosService : uint8_t {
+  OpenTargetFile = 1,
+  SeekFile,
+  ReadByte,
+  WriteByte,
+  FileSizeOf,
+  FilePosition,
+  AtEndOfFile,
+  CloseFile,
+  GetFileTime,
+  SetFileTime,
+  TryOpen,
+  kCount
+};
+
+// An open target file. The core keeps these in static variables; the buffer
+// lets byte-wise access cost one system call per piece, not per byte.
+struct DosFile {
+  static constexpr int kBufferSize = 8192;
+  int fd = -1;
+  uint32_t position = 0;       // taken as unsigned 32-bit, as DOS does
+  int64_t size = 0;            // size as last known (kept current by writes)
+  // Read cache: bytes [cacheStart, cacheStart + cacheLength) of the file.
+  int64_t cacheStart = 0;
+  int32_t cacheLength = 0;
+  uint8_t cache[kBufferSize] = {};
+  // Pending writes: a run of bytes from writeStart, not yet sent.
+  int64_t writeStart = 0;
+  int32_t writeLength = 0;
+  uint8_t writeBuffer[kBufferSize] = {};
+  // Exact modification time seen by GetFileTime with the stamp it gave, so
+  // that setting that same stamp gives the time back to the nanosecond.
+  uint32_t seenStamp = 0;
+  timespec seenTime = {};
+  bool stampPending = false;   // SetFileTime asked for; applied at close
+  timespec pendingTime = {};
+  // Identity of the file when it was opened.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// Opens an existing regular file for reading and writing, at position 0.
+// Directories, FIFOs, devices and files without the owner's write bit are
+// refused (access denied), without ever being opened for reading.
+void OpenTargetFile(DosFile& f, const FileName& name);
+// The same open; any failure is returned as false and reported nowhere.
+bool TryOpen(DosFile& f, const FileName& name);
+// Any position, also past the end or below zero, taken as unsigned 32-bit.
+void SeekFile(DosFile& f, int32_t position);
+// The byte at the position; fails with 100 at or past the end.
+uint8_t ReadByte(DosFile& f);
+// Overwrites the byte at the position (extending the file past its end).
+void WriteByte(DosFile& f, uint8_t value);
+int32_t FileSizeOf(DosFile& f);
+int32_t FilePosition(DosFile& f);  // signed: a position set below zero reads back negative
+bool AtEndOfFile(DosFile& f);      // position >= size, both unsigned
+void CloseFile(DosFile& f);
+// Packed DOS date (high 16 bits) and time (low 16 bits) in local time; 0 on failure.
+uint32_t GetFileTime(DosFile& f);
+// The file keeps this stamp after the next CloseFile; a failure is ignored.
+void SetFileTime(DosFile& f, uint32_t stamp);
+
+// Identity of the file behind a name, for checking that the file about to be
+// written is the one that was read. False when the name does not open.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+};
+FileIdentity IdentityOf(const DosFile& f);
+
+// The environment strings, a NUL, a 16-bit word and the installer's own path
+// in DOS form, in a buffer of kEnvironmentBlockSize bytes (zero-filled after
+// the path), so that every search of the block stays inside it.
+inline constexpr int kEnvironmentBlockSize = 65536;
+const uint8_t* EnvironmentBlock();
+uint16_t DosVersion();  // major * 256 + minor: 5.0
+
+// The words of the command line, split at runs of characters 0 to 32; n from 1.
+int ArgumentCount();
+ShortString<255> Argument(int n);
+
+// Ends the process (or, in tests, the run) with this exit code, through the
+// console host's Finish.
+[[noreturn]] void Terminate(int code);
+
+// Reports a failed file operation on the screen and ends the run with the
+// error number as exit code.
+[[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
+
+// Start-up: the command-line words, the host environment and the installer's
+// own path (from /proc/self/exe unless given).
+void InitDosServices(int argc, const char* const* argv, const char* const* envp,
+                     const char* ownPath = nullptr);
+
+// How Terminate leaves: by default it finishes the host and exits the process.
+// Tests install a handler that throws, to end a run without ending the test.
+using TerminateHandler = void (*)(int code);
+void SetTerminateHandler(TerminateHandler handler);
+
+// Fault injection for tests: the n-th call (from 1, counted from the last
+// arming) of the service fails with the error number given.
+struct FaultPlan {
+  DosService service = DosService::kCount;
+  uint32_t failAt = 0;  // 0: never
+  int error = 0;
+};
+void ArmFault(const FaultPlan& plan);
+void DisarmFaults();
+// Calls made to each service since the last ArmFault/DisarmFaults/ResetCallCounts.
+uint32_t CallCount(DosService service);
+void ResetCallCounts();
+// System calls made on target files since the last ResetCallCounts.
+uint32_t SystemCallCount();
+
+}  // namespace vantor

@@ -1,0 +1,82 @@
+// Runs VANTOR in the test process through the batch host: keys from a
+// buffer, the run's end caught instead of ending the process, and the final
+// screen kept for assertions. Also a scratch directory that cleans up.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/batch_host.h"
+
+namespace vantor::testing {
+
+// A fresh directory under /tmp, removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  std::string directory;                 // working directory of the run ("" = unchanged)
+  std::vector<std::string> environment;  // NAME=value strings (PATH included if wanted)
+  std::string ownPath = "/nonexistent/vantor";  // the installer's own program path
+  bool monochrome = false;
+};
+
+struct RunResult {
+  int exitCode = -1;
+  std::string screen;  // the final screen as text
+  unsigned tones = 0;
+  unsigned long delayed = 0;
+};
+
+// Runs the whole program with these command-line words and key bytes.
+RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys,
+                     const RunOptions& options = {});
+
+// Runs one piece of the core (a procedure that may end the run) on a fresh
+// console and state; returns the exit code, or -1 when the piece returned.
+int RunPiece(void (*piece)(), std::string_view keys, BatchHost** hostOut = nullptr,
+             bool monochrome = false);
+
+// Prepares console, state and host for calling core procedures directly.
+// The host lives until the next call.
+BatchHost& FreshConsole(std::string_view keys, bool monochrome = false);
+
+// Runs fn; returns the exit code if it ended the run, -1 if it returned.
+template <typename Fn>
+int CatchEnd(Fn&& fn);
+
+// Text of one screen row (1-based), trailing blanks kept, as UTF-8.
+std::string RowText(int row);
+// The CP437 bytes of columns first..last of a row.
+std::string RowBytes(int row, int first = 1, int last = 80);
+
+// Reading and writing whole files.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+struct RunEnded {
+  int code;
+};
+
+template <typename Fn>
+int CatchEnd(Fn&& fn) {
+  try {
+    fn();
+  } catch (const RunEnded& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+}  // namespace vantor::testing
