@@ -1,0 +1,239 @@
+#include "editor/menu.h"
+
+#include "console/helpers.h"
+#include "console/line_editor.h"
+#include "driver/state.h"
+#include "editor/colour.h"
+#include "editor/summary.h"
+#include "platform/console.h"
+
+namespace vantor {
+
+const char* const MainMenuLabels[9] = {
+    "",
+    "Default Sort Choice",
+    "Default File Mask",
+    "ARChive utility",
+    "Check Snow on CGA",
+    "Direct Screen Writes",
+    "Confirm Exit",
+    "Colors",
+    "Exit",
+};
+
+const char* const SortChoiceNames[5] = {
+    "Unsorted    ", "by Name     ", "by Extension", "by Size     ", "by Date     ",
+};
+
+const char* const ColourMenuLabels[12] = {
+    "",
+    "Path Name - Program Action Prompts",
+    "Currently selected Menu Option - Help Highlights",
+    "Display Border - Help Screens",
+    "Normal File Name Display",
+    "Help prompt on Sign-on Screen",
+    "Menu Options - Path - Directory Size / Space Left",
+    "Tagged File Name",
+    "Current and Tagged File Name",
+    "Currently selected File Name",
+    "Key letters of Menu Options",
+    "Restore colors to original Brisko defaults",
+};
+
+namespace {
+
+constexpr int16_t kMenuColumn = 5;  // the menu's left column; values stand 24 columns right of it
+constexpr int16_t kValueColumn = kMenuColumn + 24;
+constexpr int kItemCount = 8;
+constexpr int kColourItemCount = 11;
+
+constexpr int kLabelWidth = 22;        // label and its fill
+constexpr int kColourLabelWidth = 50;  // colour label and its blanks
+
+// A sort choice read from the target may lie outside the five names; the
+// menu and the summary then say so rather than showing blanks.
+constexpr const char* kUnknownSortChoice = "Unknown     ";
+
+const char* ArcUtilityLabel(uint8_t value) {
+  switch (value) {
+    case 0: return "Holen ARCx        ";
+    case 1: return "Marl PKARC/PKXARC ";
+    case 2: return "Marl PKPAK/PKUNPAK";
+    case 4: return "NoGate PAK        ";
+    default: return "";
+  }
+}
+
+const char* BooleanText(uint8_t value) {
+  if (value == 1) return "Yes";
+  if (value == 0) return "No ";
+  return "";
+}
+
+ShortString<80> ValueText(int item) {
+  const DefaultsRecordType& d = DefaultsRecord;
+  switch (item) {
+    case 1: return Concat<80>(" = ", SortChoiceText(d.SortChoice));
+    case 2: return Concat<80>(" = ", d.FileMask, Replicate(' ', 8));
+    case 3: return Concat<80>(" = ", ArcUtilityLabel(d.ArcUtility));
+    case 4: return Concat<80>(" = ", BooleanText(d.CheckSnow));
+    case 5: return Concat<80>(" = ", BooleanText(d.DirectVideo));
+    case 6: return Concat<80>(" = ", BooleanText(d.ConfirmExit));
+    default: return ShortString<80>();
+  }
+}
+
+ShortString<80> LabelLine(int item) {
+  std::string_view label = MainMenuLabels[item];
+  char fill = item <= 6 ? '.' : ' ';
+  return Concat<80>(" ", label, Replicate(fill, static_cast<int16_t>(kLabelWidth - label.size())), " ");
+}
+
+void SortCycle() {
+  auto next = static_cast<int16_t>(static_cast<uint16_t>(DefaultsRecord.SortChoice) + 1u);
+  if (next < 0)
+    next = 4;
+  else if (next > 4)
+    next = 0;
+  DefaultsRecord.SortChoice = next;
+}
+
+void ArchiveCycle() {
+  auto next = static_cast<uint8_t>(DefaultsRecord.ArcUtility + 1u);
+  if (next == 3)
+    next = 4;
+  else if (next > 4)
+    next = 0;
+  DefaultsRecord.ArcUtility = next;
+}
+
+void Toggle(uint8_t& value) { value = value != 0 ? 0 : 1; }
+
+void FileMaskEntry() {
+  WriteAt(1, 13, 15, Replicate(' ', 80));
+  TextAttribute = ColourRole[1];
+  ShortString<255> answer;
+  WriteAt(kMenuColumn, 13, ColourRole[1], " Enter new file mask: ");
+  uint8_t lastKey = 0;
+  EditLine(answer, 13, CursorColumn(), CursorRow(), KeySet{kKeyEnter}, lastKey);
+  if (answer.Empty())
+    DefaultsRecord.FileMask = "*.*";
+  else
+    DefaultsRecord.FileMask = answer;  // keeps the first 12 characters
+}
+
+void EnterAction(int item) {
+  switch (item) {
+    case 1: SortCycle(); break;
+    case 2: FileMaskEntry(); break;
+    case 3: ArchiveCycle(); break;
+    case 4:
+      Toggle(DefaultsRecord.CheckSnow);
+      SnowCheck = DefaultsRecord.CheckSnow != 0;
+      break;
+    case 5:
+      Toggle(DefaultsRecord.DirectVideo);
+      DirectWrites = DefaultsRecord.DirectVideo != 0;
+      break;
+    case 6: Toggle(DefaultsRecord.ConfirmExit); break;
+    case 7: ColourMenu(); break;
+    default: break;
+  }
+}
+
+void SpaceAction(int item) {
+  switch (item) {
+    case 1: SortCycle(); break;
+    case 3: ArchiveCycle(); break;
+    case 4: Toggle(DefaultsRecord.CheckSnow); break;
+    case 5: Toggle(DefaultsRecord.DirectVideo); break;
+    case 6: Toggle(DefaultsRecord.ConfirmExit); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+const char* SortChoiceText(int16_t sortChoice) {
+  if (sortChoice < 0 || sortChoice > 4) return kUnknownSortChoice;
+  return SortChoiceNames[sortChoice];
+}
+
+void DrawMenu(bool colourList) {
+  ApplyColourRoles();
+
+  // A configured target carries its version with a leading "M"; the menu and
+  // the summary show it without, and the write puts it back.
+  ShortString<6>& version = DefaultsRecord.TargetVersion;
+  if (version.Length() > 0 && version.At(1) == 'M') version.Delete(1);
+
+  WriteAt(kMenuColumn, 2, ColourRole[4],
+          Concat<255>(" VANTOR 1.7 - Install Brisko version ", version, " program defaults..."));
+
+  for (int i = 1; i <= kItemCount; ++i) {
+    auto row = static_cast<int16_t>(i + 3);
+    bool current = i == MenuIndex;
+    uint8_t labelAttribute = current && !colourList ? ColourRole[11] : ColourRole[5];
+    TextAttribute = labelAttribute;
+    WriteAt(kMenuColumn, row, labelAttribute, LabelLine(i));
+    WriteAt(kValueColumn, row, current ? ColourRole[1] : ColourRole[5], ValueText(i));
+  }
+
+  if (!colourList) {
+    WriteAt(kMenuColumn, 13, ColourRole[1],
+            " Use cursor keys to select, then <Enter> to change.  <ESC> to exit.");
+    for (int16_t row = 14; row <= 25; ++row) WriteAt(kMenuColumn, row, 7, Replicate(' ', 75));
+    return;
+  }
+
+  for (int k = 1; k <= kColourItemCount; ++k) {
+    uint8_t attribute =
+        MenuIndex == 7 && k == ColourMenuIndex ? ColourRole[11] : ColourRole[5];
+    TextAttribute = attribute;
+    std::string_view label = ColourMenuLabels[k];
+    WriteAt(kMenuColumn, static_cast<int16_t>(k + 12), attribute,
+            Concat<80>(" ", label, Replicate(' ', static_cast<int16_t>(kColourLabelWidth - label.size())),
+                       " "));
+    if (k == 1) {
+      // Takes away the rest of the main menu's help line.
+      TextAttribute = ColourRole[5];
+      ClearToEndOfLine();
+    }
+  }
+  WriteAt(kMenuColumn, 25, ColourRole[1],
+          " Use cursor keys to select, then <Enter> to change.  <ESC> to continue.");
+}
+
+void DefaultsMenu() {
+  HideCursor();
+  TextAttribute = ColourRole[5];
+  ClearScreen();
+  MenuIndex = 1;
+  ColourMenuIndex = 1;
+  DrawMenu(false);
+
+  for (;;) {
+    ApplyColourRoles();
+    uint8_t code = ReadKeyCode();
+    if (code == kKeyUp) --MenuIndex;
+    if (code == kKeyDown) ++MenuIndex;
+    if (MenuIndex < 1) MenuIndex = kItemCount;
+    if (MenuIndex > kItemCount) MenuIndex = 1;
+    DrawMenu(false);
+
+    if (code == kKeyEnter) {
+      EnterAction(MenuIndex);
+      Changed = true;
+      DrawMenu(false);
+    } else if (code == kKeySpace) {
+      SpaceAction(MenuIndex);
+      Changed = true;
+      DrawMenu(false);
+    }
+    if (code == kKeyEsc || (code == kKeyEnter && MenuIndex == kItemCount)) break;
+  }
+
+  SummaryScreen();
+}
+
+}  // namespace vantor

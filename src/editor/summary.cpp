@@ -1,0 +1,72 @@
+#include "editor/summary.h"
+
+#include "console/helpers.h"
+#include "console/line_editor.h"
+#include "driver/state.h"
+#include "editor/menu.h"
+#include "editor/sample.h"
+#include "platform/console.h"
+#include "target/defaults.h"
+
+namespace vantor {
+
+namespace {
+
+const char* ArcUtilityName(uint8_t value) {
+  switch (value) {
+    case 0: return "ARCx";
+    case 1: return "PKARC";
+    case 2: return "PKPAK";
+    case 4: return "PAK";
+    default: return "";
+  }
+}
+
+// Only a 1 is a yes here; any other byte read from the target counts as no.
+const char* YesNo(uint8_t value) { return value == 1 ? "Yes" : "No"; }
+
+void SummaryLine(int16_t row, std::string_view label, std::string_view value) {
+  WriteAt(1, row, ColourRole[1], label);
+  WriteAt(CursorColumn(), CursorRow(), ColourRole[3], value);
+}
+
+}  // namespace
+
+void SummaryScreen() {
+  ClearScreen();  // in the attribute the last menu drawing left
+  if (Changed || MonoOverride) {
+    Beep();
+    SampleDisplay(false);
+    TextAttribute = ColourRole[3];
+    WriteAt(1, 4, ColourRole[3], "New defaults...");
+
+    const DefaultsRecordType& d = DefaultsRecord;
+    SummaryLine(6, "File mask........... ", d.FileMask.View());
+    SummaryLine(7, "SortChoice.......... ", SortChoiceText(d.SortChoice));
+    SummaryLine(8, "ARC Utilities....... ", ArcUtilityName(d.ArcUtility));
+    SummaryLine(9, "Check Snow.......... ", YesNo(d.CheckSnow));
+    SummaryLine(10, "Direct Video........ ", YesNo(d.DirectVideo));
+    SummaryLine(11, "Confirm Quit........ ", YesNo(d.ConfirmExit));
+
+    WriteAt(1, 1, ColourRole[1], "Do you want to write new defaults to Brisko?  Y/[N]");
+    TextAttribute = ColourRole[5];
+    if (AskYesNo(false)) {
+      TextAttribute = ColourRole[5];
+      ClearScreen();
+      WriteText("New defaults written to ");
+      WriteText(TargetFileName);
+      WriteText(" (BRISKO version ");
+      WriteText(d.TargetVersion);
+      WriteChar(')');
+      WriteNewLine();
+      WriteNewLine();
+      WriteDefaults();
+    } else {
+      ClearScreen();
+    }
+  }
+  TextAttribute = ColourRole[5];
+  ShowCursor();
+}
+
+}  // namespace vantor
