@@ -1,0 +1,159 @@
+// Looking up the target program file. The places are tried in a fixed order:
+// the name itself, the installer's own start directory (DOS 3.0 and later,
+// whose environment block carries the installer's path), then every PATH
+// directory from left to right. The first place where the file opens for
+// reading and writing wins; nothing is ever reported.
+#include "target/locate.h"
+
+#include "console/helpers.h"
+#include "console/line_editor.h"
+#include "driver/state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace vantor {
+
+namespace {
+
+// The environment strings of DOS never exceed 32 KiB; the search for their
+// end looks no further.
+constexpr int32_t kEnvironmentSearchLength = 32767;
+// How far after the strings the installer's own path may end.
+constexpr int32_t kOwnPathSearchLength = 100;
+
+constexpr uint8_t kNul[2] = {0, 0};
+constexpr uint8_t kPathVariable[5] = {'P', 'A', 'T', 'H', '='};
+
+// The test file of FileExists. At most one file is open at a time, and the
+// look-up never runs while an operation holds the target open.
+DosFile probe;
+
+// directory (may be empty) + name, ready for a look-up, cut to 255 characters.
+PathText InDirectory(const PathText& directory, const PathText& name) {
+  return Concat<255>(WithTrailingBackslash(directory), name);
+}
+
+}  // namespace
+
+int16_t FindBytes(const uint8_t* buffer, int32_t length, const uint8_t* pattern,
+                  int32_t patternLength) {
+  if (patternLength <= 0 || length < patternLength) return -1;
+  // Offsets are 16-bit: a match can start no later than 32767.
+  int32_t lastStart = length - patternLength;
+  if (lastStart > 32767) lastStart = 32767;
+  for (int32_t at = 0; at <= lastStart; ++at) {
+    int32_t k = 0;
+    while (k < patternLength && buffer[at + k] == pattern[k]) ++k;
+    if (k == patternLength) return static_cast<int16_t>(at);
+  }
+  return -1;
+}
+
+PathText DirectoryPart(const PathText& path) {
+  int i = path.Length();
+  while (i > 0 && path.At(i) != ':' && path.At(i) != '\\') --i;
+  PathText result;
+  if (i == 0) return result;
+  if (i == 1) {
+    result.Assign(path.View().substr(0, 1));
+  } else if (path.At(i) == '\\' && path.At(i - 1) != ':') {
+    result.Assign(path.View().substr(0, static_cast<size_t>(i - 1)));
+  } else {
+    result.Assign(path.View().substr(0, static_cast<size_t>(i)));
+  }
+  return result;
+}
+
+PathText WithTrailingBackslash(const PathText& text) {
+  if (text.Empty()) return text;
+  char last = text.At(text.Length());
+  if (last == ':' || last == '\\') return text;
+  return Concat<255>(text, "\\");
+}
+
+bool FileExists(const PathText& name) {
+  if (name.Empty()) return false;
+  if (!TryOpen(probe, name)) return false;
+  CloseFile(probe);
+  return true;
+}
+
+bool LocateFile(const PathText& name, PathText& found) {
+  const PathText wanted = name;  // `found` may be `name` itself
+  found = wanted;
+  if (FileExists(found)) return true;
+
+  const uint8_t* environment = EnvironmentBlock();
+  int16_t stringsEnd = FindBytes(environment, kEnvironmentSearchLength, kNul, 2);
+  if (stringsEnd < 0) return false;
+  const int32_t z = stringsEnd;
+
+  if (DosVersion() >= 768) {
+    // The strings end in two NULs; a 16-bit word follows, then the path.
+    const uint8_t* ownPath = environment + z + 4;
+    int16_t k = FindBytes(ownPath, kOwnPathSearchLength, kNul, 1);
+    if (k >= 0) {
+      found.Assign(std::string_view(reinterpret_cast<const char*>(ownPath),
+                                    static_cast<size_t>(k)));
+      found = InDirectory(DirectoryPart(found), wanted);
+      if (FileExists(found)) return true;
+    }
+  }
+
+  // PATH counts only where "PATH=" begins an environment string.
+  int32_t q = 0;
+  bool havePath = false;
+  while (q < z) {
+    int16_t at = FindBytes(environment + q, z - q, kPathVariable, 5);
+    if (at < 0) break;
+    q += at;
+    if (q == 0 || environment[q - 1] == 0) {
+      havePath = true;
+      break;
+    }
+    q += 1;
+  }
+
+  if (havePath) {
+    q += 5;
+    for (;;) {
+      int32_t j = q;
+      while (environment[j] != ';' && environment[j] != 0) ++j;
+      // An empty entry is passed over; one longer than a DOS path can be is
+      // not a directory anyone could mean, and is passed over too.
+      int32_t entryLength = j - q;
+      if (entryLength > 0 && entryLength <= 255) {
+        PathText directory;
+        directory.Assign(std::string_view(reinterpret_cast<const char*>(environment + q),
+                                          static_cast<size_t>(entryLength)));
+        found = InDirectory(directory, wanted);
+        if (FileExists(found)) return true;
+      }
+      if (environment[j] == 0) break;
+      q = j + 1;
+    }
+  }
+
+  found = wanted;
+  return false;
+}
+
+void PromptForTargetName() {
+  TextAttribute = ColourRole[1];
+  ClearScreen();
+  WriteText(TargetFileName);
+  WriteText(" not found...");
+  WriteNewLine();
+  WriteText("Enter BRISKO version 3.x filename: ");
+  TargetFileName.Clear();
+  uint8_t lastKey = 0;
+  EditLine(TargetFileName, 12, CursorColumn(), CursorRow(), KeySet{13}, lastKey);
+  if (TargetFileName.Empty()) {
+    ShowCursor();
+    Terminate(0);
+  }
+  if (TargetFileName.Find('.') == 0) TargetFileName.Append(".EXE");
+  TargetFileName.UpperCase();
+}
+
+}  // namespace vantor

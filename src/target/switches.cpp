@@ -1,0 +1,146 @@
+// The single-setting switches. Each flag is one byte directly behind its own
+// marker; the switch shows the flag's state in a question and, on "Y", writes
+// the opposite value back, keeping the file's date and time.
+#include "target/switches.h"
+
+#include <cstring>
+
+#include "console/helpers.h"
+#include "console/line_editor.h"
+#include "driver/state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "target/locate.h"
+#include "target/marker_scan.h"
+
+namespace vantor {
+
+const SwitchParameters kNoviceSwitch = {
+    "NOVICE=",
+    300,
+    true,
+    "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]",
+    "BRISKO currently in INTERMEDIATE mode... Change to NOVICE?  Y/[N]",
+    "NOVICE mode",
+    "INTERMEDIATE mode",
+};
+
+const SwitchParameters kVideoSwitch = {
+    "VID=",
+    1350,
+    false,
+    "BRISKO currently in EGA/VGA mode... Change to CGA?  Y/[N]",
+    "BRISKO currently in CGA mode... Change to EGA/VGA?  Y/[N]",
+    "EGA/VGA mode",
+    "CGA mode",
+};
+
+const SwitchParameters kSortDirSwitch = {
+    "INV=",
+    1350,
+    false,
+    "BRISKO currently sorting size|date descending... Change to ascending?  Y/[N]",
+    "BRISKO currently sorting size|date ascending... Change to descending?  Y/[N]",
+    "size|date descending",
+    "size|date ascending",
+};
+
+const SwitchParameters kMouseSwitch = {
+    "MSE=",
+    1350,
+    false,
+    "BRISKO currently recognizes mouse. Change to ignore mouse?  Y/[N]",
+    "BRISKO currently ignores mouse. Change to recognize mouse?  Y/[N]",
+    "recognize mouse.",
+    "ignore mouse.",
+};
+
+namespace {
+
+// The target while the switch holds it open.
+DosFile flagFile;
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size;
+}
+
+}  // namespace
+
+void SettingSwitch(const SwitchParameters& parameters) {
+  const std::string_view marker = parameters.marker;
+  for (;;) {
+    TextAttribute = ColourRole[5];
+    ClearScreen();
+
+    PathText working = TargetFileName;
+    if (!LocateFile(working, working)) {
+      PromptForTargetName();
+      continue;  // start over with the name typed
+    }
+
+    OpenTargetFile(flagFile, working);
+    SavedFileTime = GetFileTime(flagFile);
+    const FileIdentity readIdentity = IdentityOf(flagFile);
+    const MarkerScanResult scan = MarkerScan(flagFile, marker, parameters.backOff);
+    if (!scan.Found) {
+      CloseFile(flagFile);
+      ShowCursor();
+      WriteText(TargetFileName);
+      WriteText("is wrong version of Brisko...");
+      WriteNewLine();
+      WriteNewLine();
+      Terminate(0);
+    }
+    const int32_t flagPosition = scan.MarkerPosition + static_cast<int32_t>(marker.size());
+    SeekFile(flagFile, flagPosition);
+    const bool currentState = ReadByte(flagFile) != 0;
+    CloseFile(flagFile);
+
+    TextAttribute = ColourRole[1];
+    PathText displayName = TargetFileName;
+    displayName.UpperCase();
+    WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
+    WriteNewLine();
+
+    if (AskYesNo(false)) {
+      const uint8_t newByte = currentState ? 0 : 1;
+      TextAttribute = ColourRole[5];
+      PathText found = displayName;
+      if (LocateFile(found, found)) {
+        OpenTargetFile(flagFile, found);
+        // Only the file that was read is written: one found in its place
+        // since (replaced, or another copy along PATH) is left alone.
+        if (!SameFile(IdentityOf(flagFile), readIdentity)) {
+          CloseFile(flagFile);
+        } else {
+          SeekFile(flagFile, flagPosition);
+          WriteByte(flagFile, newByte);
+          SetFileTime(flagFile, SavedFileTime);
+          CloseFile(flagFile);
+          if (parameters.beepAfterWrite) Beep();
+          WriteNewLine();
+          WriteNewLine();
+          WriteText(found);
+          WriteText(" successfully set to ");
+          WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
+          WriteNewLine();
+          Delay(2000);
+          WriteNewLine();
+          WriteNewLine();
+        }
+      }
+    } else {
+      TextAttribute = ColourRole[5];
+      WriteNewLine();
+      WriteNewLine();
+      WriteText(displayName);
+      WriteText(" unchanged. ");
+      WriteNewLine();
+      WriteNewLine();
+    }
+    ShowCursor();
+    return;
+  }
+}
+
+}  // namespace vantor
