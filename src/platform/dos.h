@@ -23,6 +23,7 @@ enum DosError : int {
   kErrorAccessDenied = 5,
   kErrorReadPastEnd = 100,
   kErrorDiskFull = 101,
+  kErrorFileNotOpen = 103,  // a service called on a DosFile that is not open
   kErrorDeviceBase = 150,  // 150 and up: device errors
 };
 
@@ -43,21 +44,32 @@ enum class DosService : uint8_t {
   kCount
 };
 
-// An open target file. The core keeps these in static variables; the buffer
+// An open target file. The core keeps these in static variables; the cache
 // lets byte-wise access cost one system call per piece, not per byte.
+//
+// The cache holds one piece of the file, from cacheStart: its first
+// cacheLength bytes are known, read from the file or written since. Writes go
+// into the cache and are sent with one pwrite of the pending span when the
+// piece is given up, at CloseFile, and before any failure is reported, so that
+// reads always see them.
 struct DosFile {
   static constexpr int kBufferSize = 8192;
   int fd = -1;
   uint32_t position = 0;       // taken as unsigned 32-bit, as DOS does
   int64_t size = 0;            // size as last known (kept current by writes)
-  // Read cache: bytes [cacheStart, cacheStart + cacheLength) of the file.
-  int64_t cacheStart = 0;
+  int64_t cacheStart = -1;     // -1: no piece
   int32_t cacheLength = 0;
+  bool cacheReachesEnd = false;  // the file ends at cacheStart + cacheLength
   uint8_t cache[kBufferSize] = {};
-  // Pending writes: a run of bytes from writeStart, not yet sent.
+  // Pending writes: bytes [writeStart, writeStart + writeLength) of the cache
+  // are not yet in the file. Bytes between two writes in the span hold what
+  // was read from the file there.
   int64_t writeStart = 0;
   int32_t writeLength = 0;
-  uint8_t writeBuffer[kBufferSize] = {};
+  bool nonBlocking = false;    // opened non-blocking; cleared before the first transfer
+  // Modification time from the open's fstat, current until the first write.
+  timespec openedTime = {};
+  bool openedTimeCurrent = false;
   // Exact modification time seen by GetFileTime with the stamp it gave, so
   // that setting that same stamp gives the time back to the nanosecond.
   uint32_t seenStamp = 0;
@@ -69,29 +81,44 @@ struct DosFile {
   uint64_t inode = 0;
 };
 
-// Opens an existing regular file for reading and writing, at position 0.
-// Directories, FIFOs, devices and files without the owner's write bit are
-// refused (access denied), without ever being opened for reading.
+// Opens an existing regular file for reading and writing, at position 0,
+// closing first whatever f still held. Not found: 2 (the file) or 3 (a
+// directory part); directories, FIFOs, devices, sockets, symbolic link loops
+// and files without the owner's write bit: 5, without ever being opened for
+// reading. Any failure ends the run (location 0).
 void OpenTargetFile(DosFile& f, const FileName& name);
-// The same open; any failure is returned as false and reported nowhere.
+// The same open; true when open, any failure returned as false and reported nowhere.
 bool TryOpen(DosFile& f, const FileName& name);
-// Any position, also past the end or below zero, taken as unsigned 32-bit.
+// Sets the position, any value (also past the end or below zero) taken as
+// unsigned 32-bit; never touches the file. Fails only on a file not open.
 void SeekFile(DosFile& f, int32_t position);
-// The byte at the position; fails with 100 at or past the end.
+// The byte at the position, and the position advances by 1. At or past the
+// end (or at 2^31 and beyond): error 100.
 uint8_t ReadByte(DosFile& f);
-// Overwrites the byte at the position (extending the file past its end).
+// Overwrites the byte at the position, extending the file when the position
+// lies past its end, and the position advances by 1. No room: 101; a
+// position of 2^31 or more: 101, the file untouched.
 void WriteByte(DosFile& f, uint8_t value);
+// Size in bytes, the position unchanged. A file of 2 GiB or more, which 32-bit
+// positions cannot address: error 100.
 int32_t FileSizeOf(DosFile& f);
-int32_t FilePosition(DosFile& f);  // signed: a position set below zero reads back negative
-bool AtEndOfFile(DosFile& f);      // position >= size, both unsigned
+// The position, signed: one set below zero reads back negative.
+int32_t FilePosition(DosFile& f);
+// True when position >= size, both taken as unsigned.
+bool AtEndOfFile(DosFile& f);
+// Sends pending writes, gives the file the stamp SetFileTime asked for, and
+// closes it. A failure still closes the file, then ends the run.
 void CloseFile(DosFile& f);
-// Packed DOS date (high 16 bits) and time (low 16 bits) in local time; 0 on failure.
+// Packed DOS date (high 16 bits) and time (low 16 bits) of the modification
+// time in local time; 0 on failure and for dates outside 1980..2107, with no message.
 uint32_t GetFileTime(DosFile& f);
-// The file keeps this stamp after the next CloseFile; a failure is ignored.
+// The file keeps this stamp after the next CloseFile, applied after the last
+// write; a stamp GetFileTime gave for this file gives back its exact time.
+// A failure (an invalid stamp included) is ignored.
 void SetFileTime(DosFile& f, uint32_t stamp);
 
-// Identity of the file behind a name, for checking that the file about to be
-// written is the one that was read. False when the name does not open.
+// Identity of an open file (device, inode, current size), for checking that
+// the file about to be written is the one that was read. All 0 when not open.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -129,7 +156,10 @@ using TerminateHandler = void (*)(int code);
 void SetTerminateHandler(TerminateHandler handler);
 
 // Fault injection for tests: the n-th call (from 1, counted from the last
-// arming) of the service fails with the error number given.
+// arming) of the service fails with the error number given, once. A service
+// that ends the run on failure reports it through RuntimeError; GetFileTime
+// gives 0, SetFileTime does nothing, TryOpen gives false. One plan per
+// service is kept; arming resets every call count. Error 0 arms nothing.
 struct FaultPlan {
   DosService service = DosService::kCount;
   uint32_t failAt = 0;  // 0: never
@@ -140,7 +170,9 @@ void DisarmFaults();
 // Calls made to each service since the last ArmFault/DisarmFaults/ResetCallCounts.
 uint32_t CallCount(DosService service);
 void ResetCallCounts();
-// System calls made on target files since the last ResetCallCounts.
+// System calls made on target files since the last ResetCallCounts: every
+// one the file services make (stat, open, fstat, fcntl, pread, pwrite,
+// futimens, close, and the directory reads of the name look-up).
 uint32_t SystemCallCount();
 
 }  // namespace vantor

@@ -1,0 +1,171 @@
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_errors.h"
+
+namespace vantor {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& directory, std::string_view part) {
+  std::string out = directory;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out.append(part);
+  return out;
+}
+
+enum class ScanResult { Found, Missing, NotDirectory };
+
+// Looks through `directory` for the entry named `part` without regard to
+// case: the exact spelling if it is there, else the first match in byte order.
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
+                            std::string& match, uint32_t& systemCalls) {
+  ++systemCalls;
+  int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  alignas(dirent64) static char entries[32768];
+  bool found = false;
+  bool exact = false;
+  while (!exact) {
+    ++systemCalls;
+    ssize_t n = getdents64(fd, entries, sizeof entries);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == ".." || !SameNameIgnoringCase(name, part)) continue;
+      if (name == part) {
+        match.assign(name);
+        found = exact = true;
+        break;
+      }
+      if (!found || name < std::string_view(match)) match.assign(name);
+      found = true;
+    }
+  }
+  ++systemCalls;
+  close(fd);
+  return found ? ScanResult::Found : ScanResult::Missing;
+}
+
+int StatError(int hostError) { return DosErrorOf(hostError, HostAccess::Open); }
+
+}  // namespace
+
+std::string HostPathOf(std::string_view dosName) {
+  std::string_view name = dosName;
+  const size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+
+  std::string out;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+    name.remove_prefix(2);
+    if (!name.empty() && IsSeparator(name[0])) {
+      out = "/";
+      name.remove_prefix(1);
+    } else if (name.empty()) {
+      return ".";  // the current directory of the drive
+    }
+  }
+  for (char c : name) out += c == '\\' ? '/' : c;
+  return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status,
+                    uint32_t& systemCalls) {
+  if (path.empty()) return kErrorFileNotFound;
+  ++systemCalls;
+  if (stat(path.c_str(), &status) == 0) {
+    resolved = path;
+    return 0;
+  }
+  const int wholeError = errno;
+  if (wholeError != ENOENT && wholeError != ENOTDIR) return StatError(wholeError);
+
+  // Some part is missing under its exact name: walk the parts.
+  std::vector<std::string_view> parts;
+  const std::string_view view(path);
+  for (size_t at = 0; at < view.size();) {
+    size_t end = view.find('/', at);
+    if (end == std::string_view::npos) end = view.size();
+    if (end > at) parts.push_back(view.substr(at, end - at));
+    at = end + 1;
+  }
+  const bool trailingSlash = view.back() == '/';
+  std::string current = view.front() == '/' ? "/" : "";
+  bool substituted = false;  // a part was replaced by its match in another case
+  bool statusKnown = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const bool last = i + 1 == parts.size() && !trailingSlash;
+    std::string candidate = Join(current, part);
+    statusKnown = false;
+    if (part == "." || part == "..") {
+      current = candidate;
+      continue;
+    }
+    // Every earlier part is a directory under its exact name, so the failed
+    // stat of the whole path already says that the last part is missing.
+    const bool knownMissing = last && !substituted;
+    if (!knownMissing) {
+      ++systemCalls;
+      if (stat(candidate.c_str(), &status) == 0) {
+        if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
+        current = candidate;
+        statusKnown = true;
+        continue;
+      }
+      const int error = errno;
+      if (error == ENOTDIR) return kErrorPathNotFound;
+      if (error != ENOENT) return StatError(error);
+    }
+    std::string match;
+    switch (FindIgnoringCase(current, part, match, systemCalls)) {
+      case ScanResult::NotDirectory:
+        return kErrorPathNotFound;
+      case ScanResult::Missing:
+        return last ? kErrorFileNotFound : kErrorPathNotFound;
+      case ScanResult::Found:
+        break;
+    }
+    current = Join(current, match);
+    substituted = true;
+  }
+  if (trailingSlash) current += '/';
+  if (!statusKnown) {
+    ++systemCalls;
+    if (stat(current.c_str(), &status) != 0) {
+      const int error = errno;
+      if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
+      return error == ENOTDIR ? kErrorPathNotFound : StatError(error);
+    }
+  }
+  resolved = current;
+  return 0;
+}
+
+}  // namespace vantor
