@@ -74,7 +74,12 @@ ShortString<80> ValueText(int item) {
   const DefaultsRecordType& d = DefaultsRecord;
   switch (item) {
     case 1: return Concat<80>(" = ", SortChoiceText(d.SortChoice));
-    case 2: return Concat<80>(" = ", d.FileMask, Replicate(' ', 8));
+    case 2:
+      // The mask is padded to its 12 places before the eight blanks, so that a
+      // shorter new mask covers every character of a longer old one.
+      return Concat<80>(" = ", d.FileMask,
+                        Replicate(' ', static_cast<int16_t>(12 - d.FileMask.Length())),
+                        Replicate(' ', 8));
     case 3: return Concat<80>(" = ", ArcUtilityLabel(d.ArcUtility));
     case 4: return Concat<80>(" = ", BooleanText(d.CheckSnow));
     case 5: return Concat<80>(" = ", BooleanText(d.DirectVideo));

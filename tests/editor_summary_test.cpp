@@ -1,0 +1,293 @@
+// The summary and the write question, and whole runs through the editor that
+// end in the bytes written to the target.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "console/helpers.h"
+#include "driver/state.h"
+#include "editor/summary.h"
+#include "platform/console.h"
+#include "run_harness.h"
+#include "target_fixture.h"
+
+namespace vantor {
+namespace {
+
+using namespace std::string_literals;
+using testing::CatchEnd;
+using testing::FreshConsole;
+using testing::RowBytes;
+
+constexpr ColourTable kColours = {
+    0,
+    0x1E, 0x2F, 0x3A, 0x4B, 0x17, 0x5C, 0x6D, 0x71, 0x13, 0x24, 0x35, 0x46,
+    0x0F, 0x09, 0x01, 0x0B, 0x70, 0x0A, 0x0C, 0x0D, 0x0E, 0x78, 0x79, 0x7A,
+};
+constexpr uint8_t kRole1 = 0x1E, kRole3 = 0x3A, kRole5 = 0x17;
+
+const std::string kUp = "\0H"s, kDown = "\0P"s, kRight = "\0M"s;
+std::string Times(int n, const std::string& key) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += key;
+  return keys;
+}
+
+void LoadDefaults() {
+  std::memcpy(WorkingColours, kColours, sizeof WorkingColours);
+  std::memcpy(DefaultsRecord.TargetColours, kColours, sizeof WorkingColours);
+  DefaultsRecord.SortChoice = 2;
+  DefaultsRecord.FileMask = "*.PAS";
+  DefaultsRecord.ArcUtility = 1;
+  DefaultsRecord.CheckSnow = 0;
+  DefaultsRecord.DirectVideo = 1;
+  DefaultsRecord.ConfirmExit = 1;
+  DefaultsRecord.TargetVersion = "3.1H";
+  ApplyColourRoles();
+  TextAttribute = 7;  // as the last menu drawing leaves it
+}
+
+::testing::AssertionResult Cells(int column, int row, std::string_view text, uint8_t attribute) {
+  int last = column + static_cast<int>(text.size()) - 1;
+  std::string shown = RowBytes(row, column, last);
+  if (shown != text)
+    return ::testing::AssertionFailure()
+           << "row " << row << " from column " << column << ": \"" << shown << "\", expected \""
+           << text << "\"";
+  for (int c = column; c <= last; ++c)
+    if (CellAttribute(c, row) != attribute)
+      return ::testing::AssertionFailure() << "cell (" << c << "," << row << ") has attribute "
+                                           << int{CellAttribute(c, row)} << ", expected "
+                                           << int{attribute};
+  return ::testing::AssertionSuccess();
+}
+
+bool ScreenBlankIn(uint8_t attribute) {
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (CellChar(column, row) != ' ' || CellAttribute(column, row) != attribute) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// SummaryScreen on its own
+
+TEST(SummaryScreen, NothingChangedShowsNothing) {
+  BatchHost& host = FreshConsole("Y");
+  LoadDefaults();
+  EXPECT_EQ(CatchEnd(SummaryScreen), -1);
+  EXPECT_EQ(host.tones(), 0u);
+  EXPECT_EQ(host.keysLeft(), 1u);  // no question was asked
+  EXPECT_TRUE(ScreenBlankIn(7));
+  EXPECT_EQ(TextAttribute, kRole5);
+  EXPECT_TRUE(CursorVisible());
+}
+
+TEST(SummaryScreen, ScreenAtTheQuestion) {
+  for (bool viaMonoOverride : {false, true}) {
+    SCOPED_TRACE(viaMonoOverride ? "/M" : "changed");
+    BatchHost& host = FreshConsole("");  // the keys run out at the question
+    LoadDefaults();
+    (viaMonoOverride ? MonoOverride : Changed) = true;
+    if (viaMonoOverride) std::memcpy(WorkingColours + 13, kColours + 1, 12);  // same roles
+    EXPECT_EQ(CatchEnd(SummaryScreen), 255);
+    EXPECT_EQ(host.tones(), 1u);
+    EXPECT_EQ(host.lastToneHertz(), 1200u);
+
+    EXPECT_TRUE(Cells(1, 1, "Do you want to write new defaults to Brisko?  Y/[N]", kRole1));
+    EXPECT_TRUE(Cells(1, 4, "New defaults...", kRole3));
+    const char* labels[] = {"File mask........... ", "SortChoice.......... ", "ARC Utilities....... ",
+                            "Check Snow.......... ", "Direct Video........ ", "Confirm Quit........ "};
+    const char* values[] = {"*.PAS", "by Extension", "PKARC", "No", "Yes", "Yes"};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(Cells(1, 6 + i, labels[i], kRole1));
+      EXPECT_TRUE(Cells(22, 6 + i, values[i], kRole3));
+    }
+    // The sample display beside it, without the setting line.
+    EXPECT_TRUE(Cells(50, 3, "VOLUME NAME", kRole1));
+    EXPECT_EQ(RowBytes(25), std::string(80, ' '));
+  }
+}
+
+TEST(SummaryScreen, ValueTexts) {
+  struct Case {
+    const char* name;
+    void (*set)();
+    int row;
+    std::string value;  // from column 22, the blank after it included
+  };
+  const Case cases[] = {
+      {"sort 7 from the file", [] { DefaultsRecord.SortChoice = 7; }, 7, "Unknown      "},
+      {"sort 0", [] { DefaultsRecord.SortChoice = 0; }, 7, "Unsorted     "},
+      {"mask of 12", [] { DefaultsRecord.FileMask = "ABCDEFGH.PAS"; }, 6, "ABCDEFGH.PAS "},
+      {"arc 0", [] { DefaultsRecord.ArcUtility = 0; }, 8, "ARCx "},
+      {"arc 2", [] { DefaultsRecord.ArcUtility = 2; }, 8, "PKPAK "},
+      {"arc 4", [] { DefaultsRecord.ArcUtility = 4; }, 8, "PAK "},
+      {"arc 3 from the file", [] { DefaultsRecord.ArcUtility = 3; }, 8, " "},
+      {"snow 1", [] { DefaultsRecord.CheckSnow = 1; }, 9, "Yes "},
+      {"snow 2 from the file", [] { DefaultsRecord.CheckSnow = 2; }, 9, "No "},
+      {"direct 255 from the file", [] { DefaultsRecord.DirectVideo = 255; }, 10, "No "},
+      {"confirm 0", [] { DefaultsRecord.ConfirmExit = 0; }, 11, "No "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshConsole("");
+    LoadDefaults();
+    Changed = true;
+    c.set();
+    EXPECT_EQ(CatchEnd(SummaryScreen), 255);
+    EXPECT_EQ(RowBytes(c.row, 22, 21 + static_cast<int>(c.value.size())), c.value);
+  }
+}
+
+TEST(SummaryScreen, NoAnswersClearTheScreen) {
+  for (const char* keys : {"N", "n", "\x1b", "\r", "x?N"}) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    BatchHost& host = FreshConsole(keys);
+    LoadDefaults();
+    Changed = true;
+    EXPECT_EQ(CatchEnd(SummaryScreen), -1);
+    EXPECT_EQ(host.keysLeft(), 0u);
+    // Cleared in role 5: the write, which clears in role 1, did not run.
+    EXPECT_TRUE(ScreenBlankIn(kRole5));
+    EXPECT_TRUE(CursorVisible());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs: the menu, the summary and the bytes in the target
+
+struct Scene {
+  testing::ScratchDir dir;
+  testing::TargetFile target;
+  std::string path;
+
+  explicit Scene(const testing::TargetSpec& spec = {}) : target(testing::BuildTarget(spec)) {
+    path = dir / "Zumo.exe";
+    target.WriteTo(path);
+  }
+  testing::RunResult Run(const std::string& keys, std::vector<std::string> args = {}) {
+    testing::RunOptions options;
+    options.directory = dir.path();
+    return testing::RunProgram(args, keys, options);
+  }
+  // The bytes that differ from the target as built: offset -> new byte.
+  std::map<int32_t, uint8_t> Changes() const {
+    std::string now = testing::ReadFileBytes(path);
+    std::map<int32_t, uint8_t> changes;
+    EXPECT_EQ(now.size(), target.bytes.size());
+    for (size_t i = 0; i < now.size() && i < target.bytes.size(); ++i)
+      if (now[i] != target.bytes[i]) changes[static_cast<int32_t>(i)] = static_cast<uint8_t>(now[i]);
+    return changes;
+  }
+  int32_t At(int field, int32_t offset = 0) const {
+    return target.valueAt[static_cast<size_t>(field)] + offset;
+  }
+};
+
+// The bytes of the version "M3.1H" over a stored "3.1H": length and places 1 to 5.
+std::map<int32_t, uint8_t> MarkedVersion(const Scene& scene) {
+  std::map<int32_t, uint8_t> bytes;
+  const std::string marked = "\x05M3.1H";
+  for (int i = 0; i < 6; ++i)
+    bytes[scene.At(testing::kFieldVersion, i)] = static_cast<uint8_t>(marked[static_cast<size_t>(i)]);
+  return bytes;
+}
+
+TEST(EditorRun, TypicalRunWritesTheSortChoice) {
+  Scene scene;  // sort choice 1 in the file
+  auto result = scene.Run("\r" + Times(7, kDown) + "\r" + "Y");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.tones, 1u);
+  EXPECT_EQ(result.screen, "");  // the write cleared the screen
+  auto expected = MarkedVersion(scene);
+  expected[scene.At(testing::kFieldSort)] = 2;
+  EXPECT_EQ(scene.Changes(), expected);
+}
+
+TEST(EditorRun, EscFirstWritesNothing) {
+  Scene scene;
+  auto result = scene.Run("\x1b");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.tones, 0u);
+  EXPECT_TRUE(scene.Changes().empty());
+}
+
+TEST(EditorRun, AnswerNoWritesNothing) {
+  Scene scene;
+  auto result = scene.Run("\r\x1b" "n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.tones, 1u);
+  EXPECT_TRUE(scene.Changes().empty());
+}
+
+TEST(EditorRun, MonoOverrideWithoutChanges) {
+  testing::TargetSpec spec;
+  std::string colours;
+  for (int i = 1; i <= 24; ++i) colours.push_back(static_cast<char>(kColours[i]));
+  spec.colours = colours;
+
+  {
+    Scene scene(spec);
+    auto result = scene.Run("\x1b" "Y", {"/M"});
+    EXPECT_EQ(result.exitCode, 0);
+    // The monochrome set goes into the colour-adapter slots as well.
+    auto expected = MarkedVersion(scene);
+    for (int i = 1; i <= 12; ++i)
+      expected[scene.At(testing::kFieldColours, i - 1)] = kColours[i + 12];
+    EXPECT_EQ(scene.Changes(), expected);
+  }
+  {
+    Scene scene(spec);
+    auto result = scene.Run("\x1b" "N", {"/m"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.tones, 1u);  // the summary was shown
+    EXPECT_TRUE(scene.Changes().empty());
+  }
+}
+
+TEST(EditorRun, OutOfRangeValuesFromTheFile) {
+  testing::TargetSpec spec;
+  spec.sortLow = 7;
+  spec.archiver = 3;
+  spec.snow = 2;
+  spec.directVideo = 255;
+  spec.confirmExit = 0;
+  spec.version = testing::VersionBytes("M3.1H");  // configured before
+  Scene scene(spec);
+  // Cycle the archiver (3 -> 4), toggle snow (2 -> 0); leave the rest.
+  auto result = scene.Run(Times(2, kDown) + "\r" + kDown + "\r" + "\x1b" + "y");
+  EXPECT_EQ(result.exitCode, 0);
+  std::map<int32_t, uint8_t> expected = {
+      {scene.At(testing::kFieldArchiver), 4},
+      {scene.At(testing::kFieldSnow), 0},
+      {scene.At(testing::kFieldDirectVideo), 1},  // true is stored as 1
+  };
+  // The sort choice 7 was shown but never cycled: it stays. The version had
+  // its mark removed by the menu and gets it again: unchanged in the file.
+  EXPECT_EQ(scene.Changes(), expected);
+  EXPECT_EQ(scene.target.ByteAt(scene.At(testing::kFieldSort)), 7);
+}
+
+TEST(EditorRun, FileMaskAndColourWritten) {
+  Scene scene;  // mask "*.*", built-in colours
+  const std::string keys = kDown + "\r" + "ABCDEFGH.PASX\r"  // a mask of 13: 12 are kept
+                           + Times(5, kDown) + "\r"          // Colors
+                           + Times(3, kDown) + "\r" + kRight + kRight + "\r"  // item 4, slot 6
+                           + "\x1b" + "\x1b" + "Y";
+  auto result = scene.Run(keys);
+  EXPECT_EQ(result.exitCode, 0);
+  auto expected = MarkedVersion(scene);
+  const std::string mask = testing::MaskBytes("ABCDEFGH.PAS");
+  const std::string before = testing::MaskBytes("*.*");
+  for (int i = 0; i < 13; ++i)
+    if (mask[static_cast<size_t>(i)] != before[static_cast<size_t>(i)])
+      expected[scene.At(testing::kFieldMask, i)] = static_cast<uint8_t>(mask[static_cast<size_t>(i)]);
+  expected[scene.At(testing::kFieldColours, 5)] = 0x37;  // slot 6: 17h, two columns right
+  EXPECT_EQ(scene.Changes(), expected);
+}
+
+}  // namespace
+}  // namespace vantor
