@@ -5,12 +5,16 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-release test-sanitize install bench fuzz clean
+.PHONY: all build demo test test-release test-sanitize test-fuzz install bench fuzz clean
 
 all: build
 
 $(BUILD)/release/build.ninja:
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+$(BUILD)/fuzz/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS)
 
 $(BUILD)/sanitize/build.ninja:
 	cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS)
@@ -35,7 +39,17 @@ test-sanitize: $(BUILD)/sanitize/build.ninja
 	cd $(BUILD)/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
-test: test-release test-sanitize
+# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default).
+FUZZ_SECONDS ?= 30
+test-fuzz: $(BUILD)/fuzz/build.ninja
+	cmake -S . -B $(BUILD)/fuzz -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz
+	cd $(BUILD)/fuzz && ctest --output-on-failure -j 2 -L fuzz
+
+fuzz:
+	$(MAKE) test-fuzz FUZZ_SECONDS=600
+
+test: test-release test-sanitize test-fuzz
 
 install: build
 	cmake --install $(BUILD)/release --prefix $(PREFIX)

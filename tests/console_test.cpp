@@ -18,12 +18,11 @@ TEST(Console, WriteTextPadsWrapsAndScrolls) {
   FreshConsole("");
   TextAttribute = 0x1E;
   MoveCursor(78, 1);
-  WriteText("abcd");  // c and d wrap to row 2
-  EXPECT_EQ(RowBytes(1, 78, 80), "ab ");
-  EXPECT_EQ(RowBytes(1, 79, 80), "b ");
-  EXPECT_EQ(RowBytes(2, 1, 2), "cd");
-  EXPECT_EQ(CellAttribute(2, 2), 0x1E);
-  EXPECT_EQ(CursorColumn(), 3);
+  WriteText("abcd");  // d wraps to row 2
+  EXPECT_EQ(RowBytes(1, 78, 80), "abc");
+  EXPECT_EQ(RowBytes(2, 1, 2), "d ");
+  EXPECT_EQ(CellAttribute(1, 2), 0x1E);
+  EXPECT_EQ(CursorColumn(), 2);
   EXPECT_EQ(CursorRow(), 2);
 
   MoveCursor(1, 3);
@@ -37,7 +36,7 @@ TEST(Console, WriteTextPadsWrapsAndScrolls) {
   EXPECT_EQ(RowBytes(24, 1, 4), "last");
   EXPECT_EQ(RowBytes(25, 1, 4), "    ");
   EXPECT_EQ(CellAttribute(1, 25), 0x47);
-  EXPECT_EQ(RowBytes(1, 1, 2), "cd");  // old row 2 is now row 1
+  EXPECT_EQ(RowBytes(1, 1, 2), "d ");  // old row 2 is now row 1
   EXPECT_EQ(CursorRow(), 25);
 }
 

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "xy" + std::string(1, '\0'), "old", 13, "old" + kBlanks9},
         EditCase{"other characters are ignored", "", 12, "a\x01\tb\r", "ab", 13,
                  "ab" + std::string(10, ' ')}),
-    [](const ::testing::TestParamInfo<EditCase>& info) {
-      std::string n = info.param.name;
+    [](const ::testing::TestParamInfo<EditCase>& p) {
+      std::string n = p.param.name;
       for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
@@ -88,7 +88,8 @@ TEST(EditLine, ShowsUnderscoresWhileEditing) {
   ShortString<255> text;
   uint8_t last = 0;
   EXPECT_EQ(testing::CatchEnd([&] { EditLine(text, 12, 36, 2, KeySet{13}, last); }), 255);
-  EXPECT_EQ(RowBytes(2, 36, 47), "ab" + std::string(10, '_'));
+  // The break report stands at the cursor, right after the text.
+  EXPECT_EQ(RowBytes(2, 36, 47), "ab^C" + std::string(8, '_'));
 }
 
 TEST(EditLine, TranslatedKeysEndWhenTheyAreTerminators) {

@@ -79,6 +79,7 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   BatchHost& host = FreshConsole(keys, options.monochrome);
   InitDosServices(static_cast<int>(args.size() + 1), argv.data(), envp.data(),
                   options.ownPath.c_str());
+  if (options.fault.failAt > 0) ArmFault(options.fault);
   RunResult result;
   result.exitCode = CatchEnd([] { RunSequence(); });
   result.screen = ScreenAsText();

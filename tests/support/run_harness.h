@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/batch_host.h"
+#include "platform/dos.h"
 
 namespace vantor::testing {
 
@@ -30,6 +31,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value strings (PATH included if wanted)
   std::string ownPath = "/nonexistent/vantor";  // the installer's own program path
   bool monochrome = false;
+  FaultPlan fault;  // armed once the run's DOS services are set up
 };
 
 struct RunResult {
