@@ -46,7 +46,6 @@ class BatchHost : public ConsoleHost {
   std::string keys_;
   size_t next_ = 0;
   bool afterZero_ = false;  // the last key returned was a 0
-  bool ended_ = false;
   unsigned tones_ = 0;
   unsigned lastToneHertz_ = 0;
   unsigned long delayed_ = 0;
