@@ -1,0 +1,193 @@
+#include "target_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <utility>
+#include <stdexcept>
+
+#include "platform/dos.h"
+
+namespace vantor::testing {
+
+namespace {
+
+const uint8_t kBuiltIn[24] = {0x0E, 0x1F, 0x0F, 0x0B, 0x07, 0x17, 0x03, 0x5F, 0x70, 0x71, 0x4F, 0x74,
+                              0x0F, 0x09, 0x0F, 0x0F, 0x07, 0x07, 0x07, 0x70, 0x70, 0x0F, 0x70, 0x70};
+
+class Layout {
+ public:
+  explicit Layout(std::string& bytes) : bytes_(bytes) {}
+  // Puts bytes at a file offset; whatever falls outside the file is dropped.
+  void Put(int64_t at, std::string_view piece) {
+    for (size_t i = 0; i < piece.size(); ++i) {
+      int64_t p = at + static_cast<int64_t>(i);
+      if (p >= 0 && p < static_cast<int64_t>(bytes_.size())) bytes_[static_cast<size_t>(p)] = piece[i];
+    }
+  }
+  void PutByte(int64_t at, uint8_t value) { Put(at, std::string(1, static_cast<char>(value))); }
+  // A marker preceded by its length byte, as the target stores its texts.
+  void PutMarker(int64_t at, std::string_view marker, bool present) {
+    PutByte(at - 1, static_cast<uint8_t>(marker.size()));
+    std::string text(marker);
+    if (!present)
+      for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    Put(at, text);
+  }
+
+ private:
+  std::string& bytes_;
+};
+
+std::string Exactly(std::string_view given, size_t size, std::string_view fallback) {
+  std::string value(given.empty() ? fallback : given);
+  if (value.size() != size) throw std::invalid_argument("fixture value of the wrong size");
+  return value;
+}
+
+}  // namespace
+
+std::string StoredString(int capacity, int lengthByte, std::string_view places, char fill) {
+  std::string stored(1, static_cast<char>(static_cast<uint8_t>(lengthByte)));
+  std::string body(places.substr(0, static_cast<size_t>(capacity)));
+  body.resize(static_cast<size_t>(capacity), fill);
+  return stored + body;
+}
+
+std::string MaskBytes(std::string_view text, char fill) {
+  return StoredString(12, static_cast<int>(text.size()), text, fill);
+}
+
+std::string VersionBytes(std::string_view text, char fill) {
+  return StoredString(6, static_cast<int>(text.size()), text, fill);
+}
+
+std::string BuiltInColourBytes() { return std::string(reinterpret_cast<const char*>(kBuiltIn), 24); }
+
+TargetFile BuildTarget(const TargetSpec& spec) {
+  TargetFile file;
+  file.bytes.resize(static_cast<size_t>(spec.size < 0 ? 0 : spec.size));
+  uint32_t state = spec.fillerSeed;
+  for (char& c : file.bytes) {
+    state = state * 1103515245u + 12345u;
+    auto byte = static_cast<uint8_t>(state >> 16);
+    if (byte == '=') byte = '<';
+    c = static_cast<char>(byte);
+  }
+
+  Layout layout(file.bytes);
+  const int64_t block = static_cast<int64_t>(spec.size) - spec.blockFromEnd;
+  file.blockPosition = spec.withBlock ? static_cast<int32_t>(block) : -1;
+  file.valueAt.fill(-1);
+  if (spec.withBlock) {
+    const auto& present = spec.fieldPresent;
+    layout.PutMarker(block + 0, "COLORS=", present[kFieldColours]);
+    layout.Put(block + 7, Exactly(spec.colours, 24, BuiltInColourBytes()));
+    layout.PutMarker(block + 32, "SORT=", present[kFieldSort]);
+    layout.PutByte(block + 37, spec.sortLow);
+    layout.PutByte(block + 38, spec.sortHigh);
+    layout.PutMarker(block + 40, "MASK=", present[kFieldMask]);
+    layout.Put(block + 45, Exactly(spec.mask, 13, MaskBytes("*.*")));
+    layout.PutByte(block + 58, 0);
+    layout.PutMarker(block + 60, "ALTARC=", present[kFieldArchiver]);
+    layout.PutByte(block + 67, spec.archiver);
+    layout.PutByte(block + 68, 0);
+    layout.PutMarker(block + 70, "CHKSNOW=", present[kFieldSnow]);
+    layout.PutByte(block + 78, spec.snow);
+    layout.PutMarker(block + 80, "DIRECTVIDEO=", present[kFieldDirectVideo]);
+    layout.PutByte(block + 92, spec.directVideo);
+    layout.PutMarker(block + 94, "QEXIT=", present[kFieldConfirmExit]);
+    layout.PutByte(block + 100, spec.passedOver);
+    layout.PutByte(block + 101, spec.confirmExit);
+    layout.PutByte(block + 102, 0);
+    layout.PutMarker(block + 104, "XTRUE=", true);
+    layout.PutByte(block + 110, 1);
+    layout.PutMarker(block + 112, "XFALSE=", true);
+    layout.PutByte(block + 119, 0);
+    layout.PutByte(block + 120, 0);
+    layout.PutMarker(block + 122, "VERn=", present[kFieldVersion]);
+    layout.Put(block + 127, Exactly(spec.version, 7, VersionBytes("3.1H")));
+    layout.PutByte(block + 134, 0);
+    for (int i = 1; i <= 8; ++i) file.valueAt[static_cast<size_t>(i)] = static_cast<int32_t>(block + kReferenceOffsets[i]);
+  }
+
+  for (int flag = 0; flag < 4; ++flag) {
+    const FlagSpec& f = spec.flags[static_cast<size_t>(flag)];
+    const std::string_view marker = kFlagMarkers[flag];
+    file.markerAt[static_cast<size_t>(flag)] = file.flagAt[static_cast<size_t>(flag)] = -1;
+    if (!f.present) continue;
+    int64_t at = (flag == kFlagNovice && f.fromEnd == 0) ? block + 136
+                                                        : static_cast<int64_t>(spec.size) - f.fromEnd;
+    layout.PutMarker(at, marker, true);
+    layout.PutByte(at + static_cast<int64_t>(marker.size()), f.value);
+    file.markerAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at);
+    file.flagAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at + static_cast<int64_t>(marker.size()));
+  }
+
+  for (const Patch& patch : spec.patches) layout.Put(patch.at, patch.bytes);
+  return file;
+}
+
+void TargetFile::WriteTo(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write fixture " + path);
+}
+
+TargetScene::TargetScene() {
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) throw std::runtime_error("getcwd failed");
+  saved_ = buffer;
+  if (chdir(dir_.path().c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+TargetScene::~TargetScene() {
+  if (chdir(saved_.c_str()) != 0) {
+    // Nothing sensible is left to do in a destructor.
+  }
+}
+
+void TargetScene::SetEnvironment(std::vector<std::string> environment, std::string ownPath) {
+  environment_ = std::move(environment);
+  ownPath_ = std::move(ownPath);
+}
+
+BatchHost& TargetScene::Console(std::string_view keys, bool monochrome) {
+  BatchHost& host = FreshConsole(keys, monochrome);
+  std::vector<const char*> envp;
+  for (const std::string& e : environment_) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
+  const char* argv[] = {"vantor", nullptr};
+  InitDosServices(1, argv, envp.data(), ownPath_.c_str());
+  return host;
+}
+
+void KeyHookHost::Install() { InstallConsoleHost(this); }
+
+int KeyHookHost::NextKey() {
+  waitFrames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  if (onKey) onKey(next_);
+  if (next_ >= keys_.size()) return kBreakKey;
+  const auto key = static_cast<uint8_t>(keys_[next_++]);
+  afterZero_ = key == 0 && !afterZero_;
+  return key;
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return {};
+  return {static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec};
+}
+
+void SetStamp(const std::string& path, long long seconds, long nanoseconds) {
+  timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = nanoseconds;
+  times[1] = times[0];
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+}
+
+}  // namespace vantor::testing

@@ -1,0 +1,382 @@
+// Reading the defaults block and writing it back: offsets, encodings, the
+// version check and its messages, the version mark, and that a write changes
+// the values' bytes alone, in the file that was read, keeping its stamp.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "driver/state.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "target/defaults.h"
+#include "target_fixture.h"
+
+namespace vantor {
+namespace {
+
+using testing::BuildTarget;
+using testing::CatchEnd;
+using testing::ReadFileBytes;
+using testing::RowText;
+using testing::StampOf;
+using testing::TargetFile;
+using testing::TargetScene;
+using testing::TargetSpec;
+
+std::string Trimmed(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// The stored bytes of the record's short strings.
+template <int N>
+std::string Stored(const ShortString<N>& s) {
+  return std::string(1, static_cast<char>(s.length)) + std::string(s.text, N);
+}
+
+class DefaultsTest : public ::testing::Test {
+ protected:
+  // Writes the target as ZUMO.EXE, stamps it, and reads it; the exit code
+  // (-1 when ReadDefaults returned).
+  int Read(const TargetFile& target, std::string_view keys = "") {
+    scene.Console(keys);
+    target.WriteTo(File());
+    testing::SetStamp(File(), 1'000'000'000, 123'456'789);
+    return CatchEnd([] { ReadDefaults(); });
+  }
+  int Write() { return CatchEnd([] { WriteDefaults(); }); }
+  std::string File() const { return scene / "ZUMO.EXE"; }
+  TargetScene scene;
+};
+
+TEST_F(DefaultsTest, ReferenceLayout) {
+  TargetSpec spec;
+  spec.passedOver = 1;  // the byte right behind "QEXIT=" is not the value
+  spec.confirmExit = 0;
+  spec.mask = testing::MaskBytes("*.DOC", 'x');
+  const TargetFile target = BuildTarget(spec);
+  ASSERT_EQ(Read(target), -1);
+  EXPECT_EQ(BlockPosition, target.blockPosition);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], testing::kReferenceOffsets[i]) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(DefaultsRecord.TargetColours + 1), 24),
+            testing::BuiltInColourBytes());
+  EXPECT_EQ(DefaultsRecord.SortChoice, 1);
+  EXPECT_EQ(Stored(DefaultsRecord.FileMask), spec.mask);  // the places after the text too
+  EXPECT_EQ(DefaultsRecord.ArcUtility, 1);
+  EXPECT_EQ(DefaultsRecord.CheckSnow, 0);
+  EXPECT_EQ(DefaultsRecord.DirectVideo, 1);
+  EXPECT_EQ(DefaultsRecord.ConfirmExit, 0);
+  EXPECT_EQ(DefaultsRecord.TargetVersion, "3.1H");
+  EXPECT_EQ(Trimmed(RowText(1)), "VANTOR 1.7: For Brisko versions 3.1H or newer.");
+  EXPECT_EQ(CellAttribute(1, 1), ColourRole[1]);
+}
+
+TEST_F(DefaultsTest, Encodings) {
+  struct Case {
+    uint8_t sortLow, sortHigh;
+    int16_t sort;
+    uint8_t boolean;  // the three boolean bytes
+  };
+  const Case cases[] = {{2, 0, 2, 0}, {0, 1, 256, 1}, {0xFF, 0xFF, -1, 255}, {7, 0, 7, 2}};
+  for (const Case& c : cases) {
+    TargetSpec spec;
+    spec.sortLow = c.sortLow;
+    spec.sortHigh = c.sortHigh;
+    spec.snow = spec.directVideo = spec.confirmExit = c.boolean;
+    spec.archiver = 3;  // no range test
+    ASSERT_EQ(Read(BuildTarget(spec)), -1);
+    EXPECT_EQ(DefaultsRecord.SortChoice, c.sort);
+    EXPECT_EQ(DefaultsRecord.CheckSnow != 0, c.boolean != 0);
+    EXPECT_EQ(DefaultsRecord.DirectVideo != 0, c.boolean != 0);
+    EXPECT_EQ(DefaultsRecord.ConfirmExit != 0, c.boolean != 0);
+    EXPECT_EQ(DefaultsRecord.ArcUtility, 3);
+  }
+}
+
+// Markers missing, doubled or cut by the end of the block.
+TEST_F(DefaultsTest, MarkersInTheBlock) {
+  for (int field = 2; field <= 8; ++field) {
+    SCOPED_TRACE(field);
+    TargetSpec spec;
+    spec.fieldPresent[static_cast<size_t>(field)] = false;
+    spec.sortLow = 3;
+    spec.version = testing::VersionBytes("3.1Z");
+    ASSERT_EQ(Read(BuildTarget(spec)), -1);
+    for (int i = 1; i <= 8; ++i)
+      EXPECT_EQ(FieldOffset[i], i == field ? 0 : testing::kReferenceOffsets[i]) << i;
+    // The field keeps its starting content.
+    if (field == 2) {
+      EXPECT_EQ(DefaultsRecord.SortChoice, 1);
+    }
+    if (field == 8) {
+      EXPECT_EQ(DefaultsRecord.TargetVersion, "");
+    }
+  }
+
+  TargetSpec doubled;  // a second "MASK=" later in the block does not count
+  doubled.patches = {{doubled.BlockAt(150), "MASK=" + testing::MaskBytes("*.BAK")}};
+  ASSERT_EQ(Read(BuildTarget(doubled)), -1);
+  EXPECT_EQ(FieldOffset[3], 45);
+  EXPECT_EQ(DefaultsRecord.FileMask, "*.*");
+
+  TargetSpec earlier;  // one earlier in the block (over colour slots) does
+  earlier.patches = {{earlier.BlockAt(20), "ALTARC=\x04"}};
+  ASSERT_EQ(Read(BuildTarget(earlier)), -1);
+  EXPECT_EQ(FieldOffset[4], 27);
+  EXPECT_EQ(DefaultsRecord.ArcUtility, 4);
+
+  // "VERn=" moved to the end of the block: ending on its last byte it counts
+  // and its value is read from beyond the block; one byte later it is cut.
+  for (int at : {250, 251}) {
+    TargetSpec cut;
+    cut.fieldPresent[8] = false;
+    cut.patches = {{cut.BlockAt(at), "VERn=" + testing::VersionBytes("3.1K")}};
+    ASSERT_EQ(Read(BuildTarget(cut)), -1) << at;
+    EXPECT_EQ(FieldOffset[8], at == 250 ? 255 : 0);
+    EXPECT_EQ(DefaultsRecord.TargetVersion, at == 250 ? "3.1K" : "");
+  }
+}
+
+TEST_F(DefaultsTest, VersionCheck) {
+  struct Case {
+    std::string stored;  // length byte and six places
+    bool accepted;
+  };
+  const Case cases[] = {
+      {testing::VersionBytes("3.1C"), true},
+      {testing::VersionBytes("3.1H"), true},
+      {testing::VersionBytes("M3.1H"), true},
+      {testing::VersionBytes("M3.1C"), true},
+      {testing::VersionBytes("3.1B"), false},
+      {testing::VersionBytes("3.10"), false},
+      {testing::VersionBytes("31"), true},                          // no "."
+      {testing::VersionBytes(""), true},
+      {testing::StoredString(6, 3, "3.1H"), true},                  // the letter lies past the length
+      {testing::StoredString(6, 3, "3.1"), false},                  // ... and is a NUL there
+      {testing::StoredString(6, 2, "31.A"), true},                  // "." past the length is no "."
+      {testing::StoredString(6, 255, "3.1H"), true},                // length above the capacity
+      {testing::VersionBytes("3.1\xC8"), true},                     // codes above 127 are high
+      {testing::VersionBytes("1234.H"), false},                     // "." 5th: no letter stored
+      {testing::VersionBytes("12345."), false},                     // "." 6th
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stored));
+    TargetSpec spec;
+    spec.version = c.stored;
+    const int code = Read(BuildTarget(spec));
+    EXPECT_EQ(code, c.accepted ? -1 : 0);
+    if (!c.accepted) {
+      EXPECT_EQ(Trimmed(RowText(5)), "Zumo.exe  is wrong version of Brisko...");
+    }
+  }
+}
+
+TEST_F(DefaultsTest, RefusalsAndFailedReads) {
+  // No "COLORS=": the message has its own blank, three in all.
+  TargetSpec missing;
+  missing.fieldPresent[1] = false;
+  EXPECT_EQ(Read(BuildTarget(missing)), 0);
+  EXPECT_EQ(Trimmed(RowText(3)), "Zumo.exe   is wrong version of Brisko...");
+  EXPECT_EQ(CellAttribute(1, 3), ColourRole[1]);
+  EXPECT_EQ(CursorShape(), 0x0607);
+
+  // Shorter than the back-off.
+  TargetSpec tiny;
+  tiny.size = 399;
+  tiny.blockFromEnd = 300;
+  EXPECT_EQ(Read(BuildTarget(tiny)), 0);
+  EXPECT_EQ(Trimmed(RowText(3)), "Zumo.exe   is wrong version of Brisko...");
+
+  // A typed name has no trailing blanks and runs into "is".
+  TargetSpec old;
+  old.version = testing::VersionBytes("3.1A");
+  scene.Console("");
+  BuildTarget(old).WriteTo(scene / "B.EXE");
+  TargetFileName = "B.EXE";
+  EXPECT_EQ(CatchEnd([] { ReadDefaults(); }), 0);
+  EXPECT_EQ(Trimmed(RowText(5)), "B.EXEis wrong version of Brisko...");
+
+  // "COLORS=" with only 200 bytes from it to the end: the block read fails.
+  TargetSpec shortBlock;
+  shortBlock.blockFromEnd = 200;
+  const TargetFile target = BuildTarget(shortBlock);
+  EXPECT_EQ(Read(target), 100);
+  EXPECT_NE(RowText(3).find("Runtime error 100 at "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(File()), target.bytes);
+}
+
+// ---- Writing back ----
+
+// The file's bytes with the record's values put at the places the fixture
+// says they lie: what a write must produce.
+std::string Expected(const TargetFile& target, const DefaultsRecordType& r, bool withVersion) {
+  std::string bytes = target.bytes;
+  auto put = [&](int field, std::string_view value) {
+    bytes.replace(static_cast<size_t>(target.valueAt[static_cast<size_t>(field)]), value.size(), value);
+  };
+  put(testing::kFieldColours, std::string(reinterpret_cast<const char*>(r.TargetColours + 1), 24));
+  const auto sort = static_cast<uint16_t>(r.SortChoice);
+  put(testing::kFieldSort, std::string{static_cast<char>(sort & 0xFF), static_cast<char>(sort >> 8)});
+  put(testing::kFieldMask, Stored(r.FileMask));
+  put(testing::kFieldArchiver, std::string(1, static_cast<char>(r.ArcUtility)));
+  put(testing::kFieldSnow, std::string(1, r.CheckSnow ? '\1' : '\0'));
+  put(testing::kFieldDirectVideo, std::string(1, r.DirectVideo ? '\1' : '\0'));
+  put(testing::kFieldConfirmExit, std::string(1, r.ConfirmExit ? '\1' : '\0'));
+  if (withVersion) put(testing::kFieldVersion, Stored(r.TargetVersion));
+  return bytes;
+}
+
+TEST_F(DefaultsTest, WriteChangesOnlyTheValuesAndKeepsSizeAndStamp) {
+  TargetSpec spec;
+  spec.snow = 255;  // written back as 1
+  spec.mask = testing::MaskBytes("*.C", 'q');
+  const TargetFile target = BuildTarget(spec);
+  ASSERT_EQ(Read(target), -1);
+  const auto stamp = StampOf(File());
+
+  DefaultsRecord.TargetColours[1] = 0x1E;
+  DefaultsRecord.TargetColours[24] = 0x07;
+  DefaultsRecord.SortChoice = 256;
+  DefaultsRecord.FileMask = "*.PAS";  // shorter than the old places: all 13 bytes go
+  DefaultsRecord.ArcUtility = 4;
+  DefaultsRecord.DirectVideo = 0;
+  DefaultsRecord.ConfirmExit = 2;
+  ASSERT_EQ(Write(), -1);
+
+  std::string expected = Expected(target, DefaultsRecord, true);
+  EXPECT_EQ(DefaultsRecord.TargetVersion, "M3.1H");
+  EXPECT_EQ(expected.substr(static_cast<size_t>(target.valueAt[8]), 7), std::string("\x05M3.1H\0", 7));
+  EXPECT_EQ(expected.substr(static_cast<size_t>(target.valueAt[2]), 2), std::string("\0\1", 2));
+  EXPECT_EQ(expected[static_cast<size_t>(target.valueAt[5])], '\1');
+  EXPECT_EQ(ReadFileBytes(File()), expected);
+  EXPECT_EQ(StampOf(File()), stamp);
+  // The screen is cleared in role 1 and nothing is shown.
+  EXPECT_EQ(Trimmed(RowText(1)), "");
+  EXPECT_EQ(CellAttribute(80, 25), ColourRole[1]);
+}
+
+TEST_F(DefaultsTest, VersionMark) {
+  struct Case {
+    std::string stored, written;  // length byte and six places
+  };
+  const Case cases[] = {
+      {testing::VersionBytes("3.1H"), testing::VersionBytes("M3.1H")},
+      {testing::VersionBytes("3.1Hab"), testing::VersionBytes("M3.1Ha")},
+      {testing::StoredString(6, 3, "3.1Hyz"), testing::StoredString(6, 4, "M3.1yz")},  // places kept
+      {testing::StoredString(6, 255, "3.1H\0\0"), testing::StoredString(6, 6, "M3.1H\0")},
+      {testing::VersionBytes("M3.1H"), testing::VersionBytes("M3.1H")},  // not written again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stored));
+    TargetSpec spec;
+    spec.version = c.stored;
+    const TargetFile target = BuildTarget(spec);
+    ASSERT_EQ(Read(target), -1);
+    ASSERT_EQ(Write(), -1);
+    const std::string bytes = ReadFileBytes(File());
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(target.valueAt[8]), 7), c.written);
+  }
+
+  // A version still marked is left in the file as it is, whatever the record
+  // holds after it; everything else is written.
+  const TargetFile target = BuildTarget();
+  ASSERT_EQ(Read(target), -1);
+  DefaultsRecord.TargetVersion = "M9.9Z";
+  DefaultsRecord.ArcUtility = 2;
+  ASSERT_EQ(Write(), -1);
+  EXPECT_EQ(ReadFileBytes(File()), Expected(target, DefaultsRecord, false));
+}
+
+TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
+  TargetSpec spec;
+  spec.mask = testing::StoredString(12, 200, "*.*");
+  spec.version = testing::StoredString(6, 255, "M3.1H");
+  const TargetFile target = BuildTarget(spec);
+  ASSERT_EQ(Read(target), -1);
+  EXPECT_EQ(DefaultsRecord.FileMask.length, 200);
+  EXPECT_EQ(DefaultsRecord.FileMask.Length(), 12);
+  ASSERT_EQ(Write(), -1);
+  EXPECT_EQ(ReadFileBytes(File()), target.bytes);  // nothing changed, nothing beyond
+}
+
+TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
+  TargetSpec spec;
+  spec.fieldPresent[testing::kFieldSort] = false;
+  spec.fieldPresent[testing::kFieldConfirmExit] = false;
+  const TargetFile target = BuildTarget(spec);
+  ASSERT_EQ(Read(target), -1);
+  DefaultsRecord.SortChoice = 4;
+  DefaultsRecord.ConfirmExit = 0;
+  DefaultsRecord.ArcUtility = 2;
+  ASSERT_EQ(Write(), -1);
+  std::string expected = target.bytes;
+  expected[static_cast<size_t>(target.valueAt[testing::kFieldArchiver])] = 2;
+  expected.replace(static_cast<size_t>(target.valueAt[8]), 7, testing::VersionBytes("M3.1H"));
+  EXPECT_EQ(ReadFileBytes(File()), expected);
+}
+
+// Between the read and the write the file goes, or another takes its place:
+// nothing is written anywhere, and nothing is shown.
+TEST_F(DefaultsTest, WriteGoesOnlyIntoTheFileThatWasRead) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& file, const std::string& dir);
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& file, const std::string&) { std::filesystem::remove(file); }},
+      {"replaced by a copy",
+       [](const std::string& file, const std::string& dir) {
+         std::filesystem::copy_file(file, dir + "/copy");
+         std::filesystem::rename(dir + "/copy", file);
+       }},
+      {"grown", [](const std::string& file, const std::string&) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) + 1);
+       }},
+      {"gone, a copy found along PATH",
+       [](const std::string& file, const std::string& dir) {
+         std::filesystem::create_directory(dir + "/p");
+         std::filesystem::copy_file(file, dir + "/p/ZUMO.EXE");
+         std::filesystem::remove(file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TargetScene here;
+    here.SetEnvironment({"PATH=p"});
+    here.Console("");
+    const std::string file = here / "ZUMO.EXE";
+    BuildTarget().WriteTo(file);
+    ASSERT_EQ(CatchEnd([] { ReadDefaults(); }), -1);
+    c.change(file, here.path());
+    const bool stillThere = std::filesystem::exists(file);
+    const std::string now = stillThere ? file : here / "p/ZUMO.EXE";
+    const std::string before = ReadFileBytes(now);
+    const auto stamp = StampOf(now);
+    DefaultsRecord.ArcUtility = 4;
+    ASSERT_EQ(CatchEnd([] { WriteDefaults(); }), -1);
+    EXPECT_EQ(std::filesystem::exists(file), stillThere);
+    EXPECT_EQ(ReadFileBytes(now), before);
+    EXPECT_EQ(StampOf(now), stamp);
+    EXPECT_EQ(Trimmed(RowText(1)), "");
+  }
+}
+
+TEST_F(DefaultsTest, FailedWriteEndsTheRunWithoutRollback) {
+  const TargetFile target = BuildTarget();
+  ASSERT_EQ(Read(target), -1);
+  DefaultsRecord.TargetColours[1] = 0x4E;
+  DefaultsRecord.TargetColours[2] = 0x4E;
+  ArmFault({DosService::WriteByte, 2, kErrorDiskFull});
+  EXPECT_EQ(Write(), 101);
+  const std::string bytes = ReadFileBytes(File());
+  EXPECT_EQ(static_cast<uint8_t>(bytes[static_cast<size_t>(target.valueAt[1])]), 0x4E);
+  EXPECT_EQ(bytes[static_cast<size_t>(target.valueAt[1] + 1)], target.bytes[static_cast<size_t>(target.valueAt[1] + 1)]);
+  EXPECT_NE(RowText(1).find("Runtime error 101 at "), std::string::npos);
+  DisarmFaults();
+}
+
+}  // namespace
+}  // namespace vantor
