@@ -199,7 +199,7 @@ std::map<int32_t, uint8_t> MarkedVersion(const Scene& scene) {
 TEST(EditorRun, TypicalRunWritesTheSortChoice) {
   Scene scene;  // sort choice 1 in the file
   auto result = scene.Run("\r" + Times(7, kDown) + "\r" + "Y");
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 0) << result.screen;
   EXPECT_EQ(result.tones, 1u);
   EXPECT_EQ(result.screen, "");  // the write cleared the screen
   auto expected = MarkedVersion(scene);
