@@ -27,6 +27,8 @@ struct EditCase {
   std::string field;    // the field's cells afterwards (maxLength wide)
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class EditLineTable : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditLineTable, KeysGiveTextAndField) {

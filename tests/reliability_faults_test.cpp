@@ -84,6 +84,8 @@ std::vector<size_t> WriteOrder(Writes writes, const sample::SampleLayout& layout
   return order;
 }
 
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
 class FaultTable : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultTable, EveryCallFailedInTurnHolds) {
