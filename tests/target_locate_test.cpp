@@ -58,7 +58,7 @@ TEST(LocateText, DirectoryPartAndTrailingBackslash) {
 // Files put in some of the places, and the name under which LocateFile finds
 // the target. The installer runs from bin/; PATH holds, in this order, an
 // empty entry, the absolute p1, an empty entry, " p2" (with its blank), p3
-// and a trailing empty entry; path= and MYPATH= name other directories.
+// and a trailing empty entry.
 struct PlaceCase {
   const char* what;
   std::vector<std::string> files;  // "kind:relative path"; kinds file, ro, dir, fifo, dev
@@ -96,7 +96,6 @@ TEST(LocateFile, SearchOrder) {
       {"the last entry", {"file:p3/ZUMO.EXE"}, zumo, "p3\\" + zumo},
       {"a name with a directory is put behind every place", {"file:p3/sub/ZUMO.EXE"}, "sub\\ZUMO.EXE",
        "p3\\sub\\ZUMO.EXE"},
-      {"path= and MYPATH= are not PATH", {"file:lower/ZUMO.EXE", "file:my/ZUMO.EXE"}, zumo, ""},
       {"read-only, directory, FIFO and device count as absent",
        {"ro:ZUMO.EXE", "dir:bin/ZUMO.EXE", "fifo:p1/ZUMO.EXE", "dev: p2/ZUMO.EXE", "file:p3/ZUMO.EXE"},
        zumo, "p3\\" + zumo},
@@ -105,8 +104,7 @@ TEST(LocateFile, SearchOrder) {
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.what);
     TargetScene scene;
-    scene.SetEnvironment({"path=lower", "PATH=:" + scene.path() + "/p1:: p2:p3:", "MYPATH=my"},
-                         scene / "bin/vantor");
+    scene.SetEnvironment({"PATH=:" + scene.path() + "/p1:: p2:p3:"}, scene / "bin/vantor");
     scene.Console("");
     for (const std::string& f : c.files) Make(scene, f);
 
@@ -124,9 +122,10 @@ TEST(LocateFile, SearchOrder) {
   }
 }
 
+// path= in lower case and MYPATH= are other variables, not PATH.
 TEST(LocateFile, WithoutPathOnlyTheFirstTwoPlaces) {
   TargetScene scene;
-  scene.SetEnvironment({"OTHER=p1"}, scene / "bin/vantor");
+  scene.SetEnvironment({"path=p1", "MYPATH=p1", "X=PATH=p1"}, scene / "bin/vantor");
   scene.Console("");
   Make(scene, "file:p1/ZUMO.EXE");
   PathText found = TargetFileName;

@@ -5,8 +5,6 @@
 // leading "M" and gives the file back its date and time.
 #include "target/defaults.h"
 
-#include <cstring>
-
 #include "console/helpers.h"
 #include "driver/state.h"
 #include "platform/console.h"

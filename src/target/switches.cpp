@@ -3,8 +3,6 @@
 // the opposite value back, keeping the file's date and time.
 #include "target/switches.h"
 
-#include <cstring>
-
 #include "console/helpers.h"
 #include "console/line_editor.h"
 #include "driver/state.h"
