@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "run_harness.h"
+#include "sample_target.h"
 
 namespace vantor {
 namespace {
@@ -124,6 +125,35 @@ TEST(Terminate, RuntimeErrorLineAndExitCode) {
   EXPECT_EQ(CursorRow(), 4);
   EXPECT_EQ(testing::CatchEnd([] { RuntimeError(2, DosService::OpenTargetFile, 0); }), 2);
   EXPECT_EQ(testing::RowBytes(4, 1, 31), "Runtime error 002 at 0001:0000.");
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The batch host prints the screens a user would have seen: a switch's
+// question and outcome, then the menu it went on to, each as a page.
+TEST(BatchTranscript, PagesOfTheScreensShown) {
+  testing::ScratchDir dir;
+  testing::WriteFileBytes(dir / "ZUMO.EXE", sample::SampleTargetBytes());
+  testing::RunOptions options;
+  options.directory = dir.path();
+  options.environment = {"PATH="};
+  testing::RunResult r = testing::RunProgram({"/NOVICE"}, "y\x1b", options);
+  ASSERT_EQ(r.exitCode, 0) << r.transcript;
+  size_t feed = r.transcript.find('\f');
+  ASSERT_NE(feed, std::string::npos) << r.transcript;
+  std::string first = r.transcript.substr(0, feed);
+  std::string second = r.transcript.substr(feed + 1);
+  EXPECT_EQ(first.rfind("BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]\n", 0), 0u)
+      << first;
+  EXPECT_NE(first.find("\n\n\nZUMO.EXE   successfully set to INTERMEDIATE mode\n"), std::string::npos)
+      << first;
+  EXPECT_NE(second.find("Default Sort Choice"), std::string::npos) << second;
+  EXPECT_EQ(second.find('\f'), std::string::npos);
+  EXPECT_EQ(r.screen, "");  // Esc in the menu: the run ends on a cleared screen
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ bool BatchHost::Fill() {
 }
 
 int BatchHost::NextKey() {
+  shown_ = true;
   if (next_ >= keys_.size() && !Fill()) {
     afterZero_ = false;
     return kBreakKey;
@@ -84,11 +85,24 @@ void BatchHost::StartTone(unsigned hertz) {
   lastToneHertz_ = hertz;
 }
 void BatchHost::StopTone() {}
-void BatchHost::Delay(unsigned milliseconds) { delayed_ += milliseconds; }
+void BatchHost::Delay(unsigned milliseconds) {
+  shown_ = true;
+  delayed_ += milliseconds;
+}
 
-void BatchHost::Finish(int) {
-  if (outFd_ < 0) return;
+void BatchHost::ScreenClearing() {
+  if (shown_) PrintScreen();
+  shown_ = false;
+}
+
+void BatchHost::Finish(int) { PrintScreen(); }
+
+void BatchHost::PrintScreen() {
   std::string text = ScreenAsText();
+  if (text.empty()) return;
+  if (!transcript_.empty()) text.insert(0, "\f");
+  transcript_ += text;
+  if (outFd_ < 0) return;
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(outFd_, text.data() + done, text.size() - done);

@@ -1,6 +1,9 @@
 // The batch host: keys are the bytes of standard input (or of a buffer, in
-// tests), taken as PC key codes; nothing is drawn while the run goes on, and
-// the final screen is printed as UTF-8 text when it ends.
+// tests), taken as PC key codes. Nothing is drawn while the run goes on; the
+// output is a transcript of the screens the user would have seen: each screen
+// that was shown while waiting for a key or a delay is printed as UTF-8 text
+// when it is cleared, and the final screen when the run ends. Pages after
+// the first begin with a form feed.
 #pragma once
 
 #include <string>
@@ -28,17 +31,20 @@ class BatchHost : public ConsoleHost {
   void StopTone() override;
   void Delay(unsigned milliseconds) override;
   void Present() override {}
+  void ScreenClearing() override;
   void Finish(int exitCode) override;
 
   // What the run asked of the host, for tests.
   unsigned tones() const { return tones_; }
   unsigned lastToneHertz() const { return lastToneHertz_; }
   unsigned long delayedMilliseconds() const { return delayed_; }
+  const std::string& transcript() const { return transcript_; }
   size_t keysLeft() const { return keys_.size() - next_ + (fd_ >= 0 ? 1 : 0); }
 
  private:
   BatchHost() = default;
   bool Fill();  // reads more input from the descriptor; false at its end
+  void PrintScreen();
 
   int fd_ = -1;
   int outFd_ = -1;
@@ -46,6 +52,8 @@ class BatchHost : public ConsoleHost {
   std::string keys_;
   size_t next_ = 0;
   bool afterZero_ = false;  // the last key returned was a 0
+  bool shown_ = false;      // the screen was shown (a key wait or a delay) since its last clear
+  std::string transcript_;  // every page printed so far
   unsigned tones_ = 0;
   unsigned lastToneHertz_ = 0;
   unsigned long delayed_ = 0;

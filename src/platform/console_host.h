@@ -25,6 +25,8 @@ class ConsoleHost {
   virtual void Delay(unsigned milliseconds) = 0;
   // Shows the virtual screen as it stands (a terminal host sends what changed).
   virtual void Present() = 0;
+  // The whole screen is about to be cleared (a batch host keeps a transcript).
+  virtual void ScreenClearing() {}
   // The run is ending with this exit code: leave the terminal as it was found,
   // with the last screen visible (or print the final screen).
   virtual void Finish(int exitCode) = 0;

@@ -106,6 +106,7 @@ uint8_t CellChar(int column, int row) { return Cell(column, row)[0]; }
 uint8_t CellAttribute(int column, int row) { return Cell(column, row)[1]; }
 
 void ClearScreen() {
+  if (host) host->ScreenClearing();
   for (int row = 1; row <= kScreenRows; ++row) BlankRow(row);
   cursorColumn = cursorRow = 1;
 }

@@ -83,6 +83,8 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   RunResult result;
   result.exitCode = CatchEnd([] { RunSequence(); });
   result.screen = ScreenAsText();
+  host.Finish(result.exitCode);  // the harness's own end takes the place of Terminate's
+  result.transcript = host.transcript();
   result.tones = host.tones();
   result.delayed = host.delayedMilliseconds();
   return result;

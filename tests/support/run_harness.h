@@ -36,7 +36,8 @@ struct RunOptions {
 
 struct RunResult {
   int exitCode = -1;
-  std::string screen;  // the final screen as text
+  std::string screen;      // the final screen as text
+  std::string transcript;  // what the batch host prints: the pages shown, then the final screen
   unsigned tones = 0;
   unsigned long delayed = 0;
 };
