@@ -1,0 +1,576 @@
+// The DOS file services on real files: byte access through the cache, the
+// positions, the runtime error report, the date and time stamp, the cost in
+// system calls, and the fault injector.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+#include "run_harness.h"
+
+namespace vantor {
+namespace {
+
+using testing::CatchEnd;
+using testing::FreshConsole;
+using testing::ReadFileBytes;
+using testing::RowText;
+using testing::ScratchDir;
+using testing::WriteFileBytes;
+
+// Bytes that differ from their neighbours, so that a byte from the wrong
+// offset shows.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+struct Ending {
+  int code;          // the exit code, -1 when the run did not end
+  std::string line;  // row 1 of the screen, trailing blanks removed
+};
+
+template <typename Fn>
+Ending RunOnFreshConsole(Fn&& fn) {
+  FreshConsole("");
+  Ending ending{CatchEnd(fn), RowText(1)};
+  ending.line.erase(ending.line.find_last_not_of(' ') + 1);
+  return ending;
+}
+
+void Open(DosFile& f, const std::string& path) {
+  FreshConsole("");
+  ASSERT_EQ(CatchEnd([&] { OpenTargetFile(f, FileName(path)); }), -1) << RowText(1);
+}
+
+timespec ModificationTime(const std::string& path) {
+  struct stat st = {};
+  stat(path.c_str(), &st);
+  return st.st_mtim;
+}
+
+void SetModificationTime(const std::string& path, timespec time) {
+  const timespec times[2] = {{0, UTIME_OMIT}, time};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+bool SameTime(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Sets TZ for the life of the object.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old, hadZone_ = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (hadZone_) setenv("TZ", saved_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool hadZone_ = false;
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Seeks, runs of reads and runs of writes at positions spread over several
+// cache pieces, near their borders, past the end and one byte back (as the
+// marker scan steps), checked against a model of the file.
+TEST(DosFiles, ReadsAndWritesMatchAModelAcrossPieces) {
+  ScratchDir dir;
+  const std::string path = dir / "T.BIN";
+  std::string model = Pattern(3 * DosFile::kBufferSize + 100);
+  WriteFileBytes(path, model);
+  auto f = std::make_unique<DosFile>();
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 3; ++round) {
+    Open(*f, path);
+    FreshConsole("");
+    const int code = CatchEnd([&] {
+      uint32_t position = 0;
+      for (int step = 0; step < 1500; ++step) {
+        const uint32_t choice = next(10);
+        if (choice < 2) {
+          const uint32_t border = (next(4) + 1) * DosFile::kBufferSize;
+          position = next(2) ? next(static_cast<uint32_t>(model.size()) + 60) : border - 20 + next(40);
+        } else if (choice == 2 && position > 0) {
+          position -= 1;
+        }
+        SeekFile(*f, static_cast<int32_t>(position));
+        ASSERT_EQ(FilePosition(*f), static_cast<int32_t>(position));
+        const uint32_t run = 1 + next(40);
+        const bool writing = next(2) == 0;
+        for (uint32_t k = 0; k < run; ++k, ++position) {
+          ASSERT_EQ(AtEndOfFile(*f), position >= model.size()) << "at " << position;
+          if (writing) {
+            const char value = static_cast<char>(next(256));
+            WriteByte(*f, static_cast<uint8_t>(value));
+            if (position >= model.size()) model.resize(position + 1, '\0');
+            model[position] = value;
+          } else if (position < model.size()) {
+            ASSERT_EQ(ReadByte(*f), static_cast<uint8_t>(model[position])) << "at " << position;
+          } else {
+            break;
+          }
+        }
+        ASSERT_EQ(FileSizeOf(*f), static_cast<int32_t>(model.size()));
+      }
+      CloseFile(*f);
+    });
+    ASSERT_EQ(code, -1) << RowText(1);
+    ASSERT_EQ(ReadFileBytes(path), model) << "round " << round;
+  }
+}
+
+TEST(DosFiles, PositionsAreUnsigned32Bit) {
+  ScratchDir dir;
+  const std::string path = dir / "T.BIN";
+  WriteFileBytes(path, "0123456789");
+  auto f = std::make_unique<DosFile>();
+  Open(*f, path);
+  SeekFile(*f, -1);
+  EXPECT_EQ(FilePosition(*f), -1);
+  EXPECT_TRUE(AtEndOfFile(*f));  // 0xFFFFFFFF is past every end
+  EXPECT_EQ(FileSizeOf(*f), 10);
+  EXPECT_EQ(FilePosition(*f), -1);  // the size leaves the position alone
+  SeekFile(*f, 1000);
+  EXPECT_TRUE(AtEndOfFile(*f));
+  SeekFile(*f, 9);
+  EXPECT_FALSE(AtEndOfFile(*f));
+  EXPECT_EQ(ReadByte(*f), '9');
+  EXPECT_TRUE(AtEndOfFile(*f));
+  EXPECT_EQ(FilePosition(*f), 10);
+  // Writing past the end extends the file; the bytes between are zeros,
+  // also where the cache held other bytes before.
+  SeekFile(*f, 0);
+  for (int i = 0; i < 10; ++i) ReadByte(*f);
+  SeekFile(*f, 9000);
+  WriteByte(*f, 'P');
+  SeekFile(*f, 9005);
+  WriteByte(*f, 'Q');
+  EXPECT_EQ(FileSizeOf(*f), 9006);
+  SeekFile(*f, 9002);
+  EXPECT_EQ(ReadByte(*f), 0);
+  SeekFile(*f, 13);
+  WriteByte(*f, 'Z');
+  SeekFile(*f, 11);
+  EXPECT_EQ(ReadByte(*f), 0);
+  CloseFile(*f);
+  std::string expected("0123456789\0\0\0Z", 14);
+  expected.resize(9000, '\0');
+  expected += std::string("P\0\0\0\0Q", 6);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+
+  // Below zero nothing is read or written.
+  Open(*f, path);
+  Ending write = RunOnFreshConsole([&] {
+    SeekFile(*f, -2);
+    WriteByte(*f, 'X');
+  });
+  EXPECT_EQ(write.code, kErrorDiskFull);
+  EXPECT_EQ(write.line, "Runtime error 101 at 0004:FFFE.");
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
+TEST(DosFiles, ReadPastTheEndEndsTheRun) {
+  ScratchDir dir;
+  struct Case {
+    size_t size;
+    int32_t position;
+    const char* line;
+  };
+  const Case cases[] = {
+      {5, 5, "Runtime error 100 at 0003:0005."},
+      {10, 0x12345, "Runtime error 100 at 0003:2345."},
+      {0, 0, "Runtime error 100 at 0003:0000."},
+      {10, -1, "Runtime error 100 at 0003:FFFF."},
+  };
+  auto f = std::make_unique<DosFile>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string path = dir / "T.BIN";
+    WriteFileBytes(path, Pattern(c.size));
+    Open(*f, path);
+    const Ending ending = RunOnFreshConsole([&] {
+      SeekFile(*f, c.position);
+      ReadByte(*f);
+    });
+    EXPECT_EQ(ending.code, kErrorReadPastEnd);
+    EXPECT_EQ(ending.line, c.line);
+    EXPECT_EQ(f->fd, -1);  // closed before the report
+  }
+  // A file that was never opened.
+  auto closed = std::make_unique<DosFile>();
+  const Ending notOpen = RunOnFreshConsole([&] { ReadByte(*closed); });
+  EXPECT_EQ(notOpen.code, kErrorFileNotOpen);
+  EXPECT_EQ(notOpen.line, "Runtime error 103 at 0003:0000.");
+}
+
+TEST(DosFiles, ModificationTimeSurvivesAPatchToTheNanosecond) {
+  ScratchDir dir;
+  const std::string first = dir / "A.EXE";
+  const std::string second = dir / "B.EXE";
+  WriteFileBytes(first, Pattern(100));
+  WriteFileBytes(second, Pattern(2 * DosFile::kBufferSize));
+  const timespec firstTime = {1600000001, 123456789};  // an odd second: the stamp cannot hold it
+  const timespec secondTime = {1500000000, 987654321};
+  SetModificationTime(first, firstTime);
+  SetModificationTime(second, secondTime);
+
+  auto reader = std::make_unique<DosFile>();
+  Open(*reader, first);
+  const uint32_t firstStamp = GetFileTime(*reader);
+  CloseFile(*reader);
+  // Another file's stamp is read in between, as a second operation may.
+  Open(*reader, second);
+  const uint32_t secondStamp = GetFileTime(*reader);
+  CloseFile(*reader);
+  ASSERT_NE(firstStamp, 0u);
+  ASSERT_NE(secondStamp, 0u);
+
+  // The write is a later open into another DosFile.
+  auto writer = std::make_unique<DosFile>();
+  Open(*writer, first);
+  SeekFile(*writer, 3);
+  WriteByte(*writer, 'x');
+  SetFileTime(*writer, firstStamp);
+  SeekFile(*writer, 90);
+  WriteByte(*writer, 'y');  // written after the stamp was asked for
+  CloseFile(*writer);
+  EXPECT_TRUE(SameTime(ModificationTime(first), firstTime));
+  std::string expected = Pattern(100);
+  expected[3] = 'x';
+  expected[90] = 'y';
+  EXPECT_EQ(ReadFileBytes(first), expected);
+
+  // Within one open as well; once writes have gone into the file, its stamp
+  // is that of the write.
+  Open(*writer, second);
+  EXPECT_EQ(GetFileTime(*writer), secondStamp);
+  WriteByte(*writer, 'z');
+  SeekFile(*writer, DosFile::kBufferSize + 10);
+  ReadByte(*writer);  // another piece: the pending write goes into the file
+  SetFileTime(*writer, secondStamp);
+  EXPECT_GT(GetFileTime(*writer), secondStamp);
+  CloseFile(*writer);
+  EXPECT_TRUE(SameTime(ModificationTime(second), secondTime));
+}
+
+TEST(DosFiles, StampsAreLocalTime) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "x");
+  struct Case {
+    const char* zone;
+    time_t seconds;
+    uint32_t stamp;
+  };
+  const Case cases[] = {
+      {"UTC", 1689428758, 0x56EF6DBD},  // 2023-07-15 13:45:58
+      {"UTC", 1689428759, 0x56EF6DBD},  // :59 falls into the same 2-second step
+      {"EST5", 1689428758, 0x56EF45BD},  // 08:45:58 local
+      {"UTC", 315532800, 0x00210000},    // 1980-01-01 00:00:00, the first stamp
+      {"UTC", 4354819198, 0xFF9FBF7D},   // 2107-12-31 23:59:58, the last one
+      {"UTC", 315532799, 0},             // before 1980
+      {"UTC", 4354819200, 0},            // after 2107
+  };
+  auto f = std::make_unique<DosFile>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+    TimeZone zone(c.zone);
+    SetModificationTime(path, {c.seconds, 0});
+    Open(*f, path);
+    EXPECT_EQ(GetFileTime(*f), c.stamp);
+    CloseFile(*f);
+  }
+
+  // A stamp that was not read from the file is taken as local time; an
+  // invalid one is ignored and the file keeps the time of its write.
+  struct SetCase {
+    const char* zone;
+    uint32_t stamp;
+    time_t seconds;  // -1: not set
+  };
+  const SetCase sets[] = {
+      {"UTC", 0x50221883, 1577934246},  // 2020-01-02 03:04:06
+      {"EST5", 0x56EF45BD, 1689428758},
+      {"UTC", 0x5022F883, -1},  // hour 31
+      {"UTC", 0x51A21883, -1},  // month 13
+      {"UTC", 0, -1},           // what a failed GetFileTime gives
+  };
+  for (const SetCase& c : sets) {
+    SCOPED_TRACE(std::to_string(c.stamp));
+    TimeZone zone(c.zone);
+    const std::string fresh = dir / ("S" + std::to_string(c.stamp));
+    WriteFileBytes(fresh, "abc");
+    SetModificationTime(fresh, {1000000000, 5});
+    Open(*f, fresh);
+    WriteByte(*f, 'A');
+    SetFileTime(*f, c.stamp);
+    CloseFile(*f);
+    const timespec now = ModificationTime(fresh);
+    if (c.seconds >= 0) {
+      EXPECT_TRUE(SameTime(now, {c.seconds, 0})) << now.tv_sec;
+    } else {
+      EXPECT_GT(now.tv_sec, 1000000000);  // the write's own time
+    }
+  }
+}
+
+TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
+  ScratchDir dir;
+  const std::string path = dir / "BIG.EXE";
+  const std::string content = Pattern(100 * 1024);
+  WriteFileBytes(path, content);
+  const int32_t size = static_cast<int32_t>(content.size());
+  auto f = std::make_unique<DosFile>();
+
+  // Open, stamp, and a marker scan of two windows from 400 bytes before the
+  // end, then 255 bytes and a few values further on: one piece read.
+  FreshConsole("");
+  ResetCallCounts();
+  OpenTargetFile(*f, FileName(path));
+  const uint32_t afterOpen = SystemCallCount();
+  GetFileTime(*f);
+  SeekFile(*f, FileSizeOf(*f) - 400);
+  for (int window = 0; window < 2; ++window) {
+    for (int i = 0; i < 255; ++i)
+      if (!AtEndOfFile(*f)) ReadByte(*f);
+    SeekFile(*f, FilePosition(*f) - 1);
+  }
+  EXPECT_EQ(ReadByte(*f), static_cast<uint8_t>(content[size - 1]));  // the last window reached the end
+  SeekFile(*f, size - 300);
+  for (int i = 0; i < 255; ++i) ReadByte(*f);
+  // One pread, and the fcntl that makes the descriptor blocking.
+  EXPECT_LE(SystemCallCount() - afterOpen, 2u);
+  EXPECT_EQ(fcntl(f->fd, F_GETFL) & O_NONBLOCK, 0);
+  CloseFile(*f);
+  EXPECT_LE(SystemCallCount(), 6u);  // stat, open, fstat, fcntl, pread, close
+
+  // Eight values written within 140 bytes, with the stamp set: one piece
+  // read to fill the gaps between them, and one pwrite.
+  ResetCallCounts();
+  OpenTargetFile(*f, FileName(path));
+  std::string expected = content;
+  const int32_t offsets[8] = {7, 37, 45, 67, 78, 92, 101, 127};
+  for (int32_t offset : offsets) {
+    SeekFile(*f, size - 400 + offset);
+    for (int k = 0; k < 3; ++k) {
+      WriteByte(*f, 'W');
+      expected[static_cast<size_t>(size - 400 + offset + k)] = 'W';
+    }
+  }
+  SetFileTime(*f, 0x50221883);
+  CloseFile(*f);
+  EXPECT_LE(SystemCallCount(), 8u);  // stat, open, fstat, fcntl, pread, pwrite, futimens, close
+  EXPECT_EQ(ReadFileBytes(path), expected);
+
+  // Reading the whole file in order: one pread per piece.
+  Open(*f, path);
+  ResetCallCounts();
+  for (int32_t i = 0; i < size; ++i) ASSERT_EQ(ReadByte(*f), static_cast<uint8_t>(expected[i]));
+  EXPECT_LE(SystemCallCount(), 1u + (100 * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
+  CloseFile(*f);
+}
+
+// One sequence of operations on "0123456789", failing at different calls.
+TEST(DosFiles, InjectedFaultsEndTheRunWithEarlierWritesKept) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  const timespec original = {1000000000, 250};
+  struct Case {
+    FaultPlan plan;
+    const char* line;
+    const char* content;
+  };
+  const Case cases[] = {
+      {{DosService::kCount, 0, 0}, "", "abc3456789"},
+      {{DosService::OpenTargetFile, 1, 2}, "Runtime error 002 at 0001:0000.", "0123456789"},
+      {{DosService::ReadByte, 2, 161}, "Runtime error 161 at 0003:0006.", "ab23456789"},
+      {{DosService::SeekFile, 2, 152}, "Runtime error 152 at 0002:0007.", "ab23456789"},
+      {{DosService::WriteByte, 3, 101}, "Runtime error 101 at 0004:0002.", "ab23456789"},
+      {{DosService::FileSizeOf, 1, 150}, "Runtime error 150 at 0005:0003.", "abc3456789"},
+      {{DosService::FilePosition, 1, 6}, "Runtime error 006 at 0006:0003.", "abc3456789"},
+      {{DosService::AtEndOfFile, 1, 160}, "Runtime error 160 at 0007:0003.", "abc3456789"},
+      {{DosService::CloseFile, 1, 162}, "Runtime error 162 at 0008:0003.", "abc3456789"},
+  };
+  auto f = std::make_unique<DosFile>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteFileBytes(path, "0123456789");
+    SetModificationTime(path, original);
+    const int descriptors = OpenDescriptors();
+    const Ending ending = RunOnFreshConsole([&] {
+      ArmFault(c.plan);
+      OpenTargetFile(*f, FileName(path));
+      const uint32_t stamp = GetFileTime(*f);
+      WriteByte(*f, 'a');
+      WriteByte(*f, 'b');
+      SeekFile(*f, 5);
+      ReadByte(*f);
+      ReadByte(*f);
+      SeekFile(*f, 2);
+      WriteByte(*f, 'c');
+      FileSizeOf(*f);
+      FilePosition(*f);
+      AtEndOfFile(*f);
+      SetFileTime(*f, stamp);
+      CloseFile(*f);
+    });
+    const bool ended = c.line[0] != '\0';
+    EXPECT_EQ(ending.code, ended ? c.plan.error : -1);
+    EXPECT_EQ(ending.line, c.line);
+    EXPECT_EQ(ReadFileBytes(path), c.content);
+    EXPECT_EQ(f->fd, -1);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // The stamp goes back only after a close that succeeded; a file whose
+    // patch stopped halfway keeps the time of the write.
+    const bool written = std::string(c.content) != "0123456789";
+    EXPECT_EQ(SameTime(ModificationTime(path), original), !ended || !written);
+  }
+}
+
+TEST(DosFiles, InjectedFaultsOfTheQuietServices) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "0123456789");
+  const timespec original = {1000000000, 250};
+  SetModificationTime(path, original);
+  auto f = std::make_unique<DosFile>();
+  const Ending ending = RunOnFreshConsole([&] {
+    ArmFault({DosService::TryOpen, 2, 5});
+    EXPECT_TRUE(TryOpen(*f, FileName(path)));
+    CloseFile(*f);
+    EXPECT_FALSE(TryOpen(*f, FileName(path)));  // the second call
+    EXPECT_EQ(f->fd, -1);
+    EXPECT_TRUE(TryOpen(*f, FileName(path)));  // only that one
+    CloseFile(*f);
+    EXPECT_EQ(CallCount(DosService::TryOpen), 3u);
+    EXPECT_EQ(CallCount(DosService::CloseFile), 2u);
+
+    ArmFault({DosService::GetFileTime, 1, 5});
+    OpenTargetFile(*f, FileName(path));
+    EXPECT_EQ(GetFileTime(*f), 0u);
+    const uint32_t stamp = GetFileTime(*f);
+    EXPECT_NE(stamp, 0u);
+    ArmFault({DosService::SetFileTime, 1, 5});
+    WriteByte(*f, 'a');
+    SetFileTime(*f, stamp);  // fails, unnoticed
+    CloseFile(*f);
+  });
+  EXPECT_EQ(ending.code, -1);
+  EXPECT_EQ(ending.line, "");  // no message
+  EXPECT_GT(ModificationTime(path).tv_sec, original.tv_sec);
+}
+
+// A file that cannot take more: the bytes before the failure are in the
+// file, and the run ends with 101.
+TEST(DosFiles, DiskFullEndsTheRunWithEarlierBytesWritten) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, Pattern(100));
+  auto f = std::make_unique<DosFile>();
+  rlimit saved = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const timespec original = {1000000000, 250};
+  SetModificationTime(path, original);
+  const Ending ending = RunOnFreshConsole([&] {
+    OpenTargetFile(*f, FileName(path));
+    const uint32_t stamp = GetFileTime(*f);
+    SeekFile(*f, 50);
+    WriteByte(*f, 'x');
+    SeekFile(*f, 150);
+    WriteByte(*f, 'y');  // the file may not grow to 151 bytes
+    SetFileTime(*f, stamp);
+    CloseFile(*f);
+  });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(ending.code, kErrorDiskFull);
+  EXPECT_EQ(ending.line, "Runtime error 101 at 0008:0097.");
+  std::string expected = Pattern(100);
+  expected[50] = 'x';
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_FALSE(SameTime(ModificationTime(path), original));  // a half-done patch shows
+}
+
+// A file of 2 GiB or more: positions of 32 bits cannot address all of it,
+// so its size is refused and nothing at 2^31 or beyond is touched.
+TEST(DosFiles, FilesOfTwoGigabytesAreNeverPatchedAtAWrongOffset) {
+  ScratchDir dir;
+  const std::string path = dir / "HUGE.EXE";
+  WriteFileBytes(path, "");
+  const uintmax_t size = (uintmax_t{1} << 31) + 16;
+  std::filesystem::resize_file(path, size);
+  auto f = std::make_unique<DosFile>();
+  Open(*f, path);
+  EXPECT_EQ(RunOnFreshConsole([&] { FileSizeOf(*f); }).line, "Runtime error 100 at 0005:0000.");
+
+  Open(*f, path);
+  SeekFile(*f, INT32_MAX);  // the last addressable byte may be written
+  WriteByte(*f, 'L');
+  const Ending write = RunOnFreshConsole([&] { WriteByte(*f, 'H'); });  // at 2^31
+  EXPECT_EQ(write.code, kErrorDiskFull);
+  Open(*f, path);
+  SeekFile(*f, INT32_MIN);
+  EXPECT_EQ(RunOnFreshConsole([&] { ReadByte(*f); }).code, kErrorReadPastEnd);
+
+  const int fd = open(path.c_str(), O_RDONLY);
+  char around[2] = {'?', '?'};
+  ASSERT_EQ(pread(fd, around, 2, INT32_MAX), 2);
+  close(fd);
+  EXPECT_EQ(around[0], 'L');
+  EXPECT_EQ(around[1], '\0');
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+TEST(DosFiles, OpeningAgainClosesWhatTheFileStillHeld) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "A.EXE", "aaaa");
+  WriteFileBytes(dir / "B.EXE", "bbbb");
+  auto f = std::make_unique<DosFile>();
+  const int before = OpenDescriptors();
+  Open(*f, dir / "A.EXE");
+  WriteByte(*f, 'X');  // pending when the file is opened again
+  Open(*f, dir / "B.EXE");
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  EXPECT_EQ(ReadFileBytes(dir / "A.EXE"), "Xaaa");
+  EXPECT_TRUE(TryOpen(*f, FileName(dir / "A.EXE")));
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  CloseFile(*f);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace vantor
