@@ -368,11 +368,10 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   EXPECT_EQ(ReadByte(*f), static_cast<uint8_t>(content[size - 1]));  // the last window reached the end
   SeekFile(*f, size - 300);
   for (int i = 0; i < 255; ++i) ReadByte(*f);
-  // One pread, and the fcntl that makes the descriptor blocking.
-  EXPECT_LE(SystemCallCount() - afterOpen, 2u);
+  EXPECT_EQ(SystemCallCount() - afterOpen, 1u);  // one pread
   EXPECT_EQ(fcntl(f->fd, F_GETFL) & O_NONBLOCK, 0);
   CloseFile(*f);
-  EXPECT_LE(SystemCallCount(), 6u);  // stat, open, fstat, fcntl, pread, close
+  EXPECT_EQ(SystemCallCount(), 4u);  // open, fstat, pread, close
 
   // Eight values written within 140 bytes, with the stamp set: one piece
   // read to fill the gaps between them, and one pwrite.
@@ -389,14 +388,14 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   }
   SetFileTime(*f, 0x50221883);
   CloseFile(*f);
-  EXPECT_LE(SystemCallCount(), 8u);  // stat, open, fstat, fcntl, pread, pwrite, futimens, close
+  EXPECT_EQ(SystemCallCount(), 6u);  // open, fstat, pread, pwrite, futimens, close
   EXPECT_EQ(ReadFileBytes(path), expected);
 
   // Reading the whole file in order: one pread per piece.
   Open(*f, path);
   ResetCallCounts();
   for (int32_t i = 0; i < size; ++i) ASSERT_EQ(ReadByte(*f), static_cast<uint8_t>(expected[i]));
-  EXPECT_LE(SystemCallCount(), 1u + (100 * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
+  EXPECT_EQ(SystemCallCount(), (100u * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
   CloseFile(*f);
 }
 

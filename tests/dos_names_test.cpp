@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -167,6 +168,34 @@ TEST(DosNames, LookUpOnTheFileSystem) {
     if (c.error == 0) CloseFile(*file);
   }
   EXPECT_EQ(file->fd, -1);  // the refused names left no descriptor behind
+}
+
+// Each operation on the target looks its name up again: a directory is read
+// once, and read again only when it has changed.
+TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "ZUMO.EXE", "1");
+  const std::string name = dir / "Zumo.exe  ";
+  auto f = std::make_unique<DosFile>();
+  auto lookUp = [&](const char* expected) {
+    FreshConsole("");
+    ResetCallCounts();
+    EXPECT_TRUE(TryOpen(*f, FileName(name))) << expected;
+    EXPECT_EQ(IdentityOf(*f).inode, InodeOf(dir / expected));
+    CloseFile(*f);
+    return SystemCallCount() - 3;  // less open, fstat and close
+  };
+  EXPECT_GT(lookUp("ZUMO.EXE"), 0u);
+  EXPECT_EQ(lookUp("ZUMO.EXE"), 0u);
+  // The entry renamed: found under its new name, however soon.
+  std::filesystem::rename(dir / "ZUMO.EXE", dir / "zumo.exe");
+  EXPECT_GT(lookUp("zumo.exe"), 0u);
+  // A second match that sorts first, with the directory's time moved on.
+  WriteFileBytes(dir / "ZUMO.exe", "2");
+  const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), later, 0), 0);
+  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp("ZUMO.exe"), 0u);
 }
 
 TEST(DosNames, CaseMatchingIsAsciiOnly) {

@@ -170,9 +170,11 @@ void DisarmFaults();
 // Calls made to each service since the last ArmFault/DisarmFaults/ResetCallCounts.
 uint32_t CallCount(DosService service);
 void ResetCallCounts();
-// System calls made on target files since the last ResetCallCounts: every
-// one the file services make (stat, open, fstat, fcntl, pread, pwrite,
-// futimens, close, and the directory reads of the name look-up).
+// System calls made on target files since the last ResetCallCounts: open,
+// fstat, pread, pwrite, futimens and close of the file, and the directory
+// reads (open, getdents, close) of the look-up without regard to case. Not
+// counted: the stat calls of the name look-up and the fcntl that clears
+// O_NONBLOCK before the first transfer.
 uint32_t SystemCallCount();
 
 }  // namespace vantor

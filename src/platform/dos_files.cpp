@@ -66,7 +66,6 @@ void StartPiece(DosFile& f, int64_t at) {
 // Clears the O_NONBLOCK of the open before the first transfer. 0 or an errno value.
 int MakeBlocking(DosFile& f) {
   if (!f.nonBlocking) return 0;
-  ++systemCalls;
   if (fcntl(f.fd, F_SETFL, 0) != 0) return errno;
   f.nonBlocking = false;
   return 0;

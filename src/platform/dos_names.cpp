@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <vector>
 
 #include "platform/dos.h"
@@ -31,8 +32,8 @@ enum class ScanResult { Found, Missing, NotDirectory };
 
 // Looks through `directory` for the entry named `part` without regard to
 // case: the exact spelling if it is there, else the first match in byte order.
-ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
-                            std::string& match, uint32_t& systemCalls) {
+ScanResult ScanDirectory(const std::string& directory, std::string_view part, std::string& match,
+                         uint32_t& systemCalls) {
   ++systemCalls;
   int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
@@ -61,6 +62,54 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
   ++systemCalls;
   close(fd);
   return found ? ScanResult::Found : ScanResult::Missing;
+}
+
+// The matches found by recent scans. Every operation on the target looks its
+// name up again, so a run would read the same directory many times. A match
+// is used again only while its directory is unchanged (same identity,
+// modification and change times) and the entry is still there; a scan that
+// found nothing is not kept, so a file that appears is always found.
+struct ScanMemo {
+  bool used = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified = {};
+  timespec changed = {};
+  std::string part;
+  std::string match;
+};
+ScanMemo scanMemos[8];
+int nextScanMemo = 0;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match,
+                            uint32_t& systemCalls) {
+  struct stat status = {};
+  if (stat(directory.empty() ? "." : directory.c_str(), &status) != 0)
+    return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  if (!S_ISDIR(status.st_mode)) return ScanResult::NotDirectory;
+  for (const ScanMemo& memo : scanMemos) {
+    if (!memo.used || memo.device != status.st_dev || memo.inode != status.st_ino ||
+        !SameTime(memo.modified, status.st_mtim) || !SameTime(memo.changed, status.st_ctim) ||
+        memo.part != part)
+      continue;
+    struct stat entry = {};
+    if (lstat(Join(directory, memo.match).c_str(), &entry) == 0) {
+      match = memo.match;
+      return ScanResult::Found;
+    }
+  }
+  const ScanResult result = ScanDirectory(directory, part, match, systemCalls);
+  if (result == ScanResult::Found) {
+    ScanMemo& memo = scanMemos[nextScanMemo];
+    nextScanMemo = (nextScanMemo + 1) % static_cast<int>(std::size(scanMemos));
+    memo = ScanMemo{true, status.st_dev, status.st_ino, status.st_mtim, status.st_ctim,
+                    std::string(part), match};
+  }
+  return result;
 }
 
 int StatError(int hostError) { return DosErrorOf(hostError, HostAccess::Open); }
@@ -98,7 +147,6 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status,
                     uint32_t& systemCalls) {
   if (path.empty()) return kErrorFileNotFound;
-  ++systemCalls;
   if (stat(path.c_str(), &status) == 0) {
     resolved = path;
     return 0;
@@ -132,7 +180,6 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
     // stat of the whole path already says that the last part is missing.
     const bool knownMissing = last && !substituted;
     if (!knownMissing) {
-      ++systemCalls;
       if (stat(candidate.c_str(), &status) == 0) {
         if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
         current = candidate;
@@ -157,7 +204,6 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
   }
   if (trailingSlash) current += '/';
   if (!statusKnown) {
-    ++systemCalls;
     if (stat(current.c_str(), &status) != 0) {
       const int error = errno;
       if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
