@@ -18,6 +18,7 @@
 
 #include "platform/dos.h"
 #include "run_harness.h"
+#include "sample_target.h"
 
 namespace vantor {
 namespace {
@@ -397,6 +398,33 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   for (int32_t i = 0; i < size; ++i) ASSERT_EQ(ReadByte(*f), static_cast<uint8_t>(expected[i]));
   EXPECT_EQ(SystemCallCount(), (100u * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
   CloseFile(*f);
+}
+
+// A typical run: the defaults read, one changed, written back. The target
+// is found under the default name whether or not its case matches.
+TEST(DosFiles, AWholeRunWithAWriteCostsFewSystemCalls) {
+  for (const char* stored : {"Zumo.exe", "ZUMO.EXE"}) {
+    SCOPED_TRACE(stored);
+    ScratchDir dir;
+    const std::string path = dir / stored;
+    const std::string original = sample::SampleTargetBytes();
+    WriteFileBytes(path, original);
+    const timespec time = {1300000001, 424242};
+    SetModificationTime(path, time);
+    testing::RunOptions options;
+    options.directory = dir.path();
+    options.environment = {"PATH="};
+    ResetCallCounts();
+    // Enter on the first item changes it; seven times Down to Exit, Enter, Y.
+    std::string keys = "\r";
+    for (int i = 0; i < 7; ++i) keys.append("\0P", 2);
+    keys += "\rY";
+    const testing::RunResult result = testing::RunProgram({}, keys, options);
+    EXPECT_EQ(result.exitCode, 0) << result.screen;
+    EXPECT_LE(SystemCallCount(), 20u);
+    EXPECT_NE(ReadFileBytes(path), original);
+    EXPECT_TRUE(SameTime(ModificationTime(path), time));
+  }
 }
 
 // One sequence of operations on "0123456789", failing at different calls.
