@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "driver/run.h"
 #include "driver/state.h"
 #include "platform/batch_host.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/terminal_host.h"
 
 namespace {
 
@@ -47,8 +49,13 @@ int main(int argc, char** argv, char** envp) {
     }
   }
   vantor::InitDosServices(argc, argv, envp);
+  // A terminal on both sides gets the full-screen host; anything else (a
+  // pipe, a file, a terminal without a usable description) the batch host.
   static vantor::BatchHost batch(STDIN_FILENO, STDOUT_FILENO);
-  vantor::ConsoleHost* host = &batch;
+  static std::unique_ptr<vantor::TerminalHost> terminal;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+    terminal = vantor::TerminalHost::Start(STDIN_FILENO, STDOUT_FILENO);
+  vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &batch;
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);
   vantor::InitialiseState();

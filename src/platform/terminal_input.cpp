@@ -1,0 +1,252 @@
+#include "platform/terminal_input.h"
+
+#include "platform/cp437.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr size_t kLongestSequence = 256;  // a sequence that never ends is cut off here
+
+// Scan codes of the extended keys.
+constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+                  kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                  kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kBackTab = 15;
+
+// Control bytes that do not stand for themselves.
+struct ControlKey {
+  uint8_t byte;
+  int key;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0x00, kKeyLoneZero},  // Ctrl-Space, Ctrl-@
+    {0x03, kKeyBreak},     // Ctrl-C
+    {0x0A, 13},            // line feed as Enter
+    {0x1A, kKeySuspend},   // Ctrl-Z
+    {0x7F, 8},             // DEL as Backspace
+};
+
+// ESC [ n ~ (and the rxvt forms ending in ^ $ @): the number names the key.
+struct NumberedKey {
+  unsigned number;
+  uint8_t scanCode;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown},
+    {7, kHome},  {8, kEnd},    {11, kF1},    {12, kF2},  {13, kF3},    {14, kF4},
+    {15, kF5},   {17, kF6},    {18, kF7},    {19, kF8},  {20, kF9},    {21, kF10},
+    {23, kF11},  {24, kF12},
+};
+
+// ESC [ x and ESC O x: the final letter names the key.
+struct LetterKey {
+  char letter;
+  uint8_t scanCode;
+};
+constexpr LetterKey kLetterKeys[] = {
+    {'A', kUp},   {'B', kDown},  {'C', kRight}, {'D', kLeft},  // cursor keys
+    {'H', kHome}, {'F', kEnd},                                  // xterm Home, End
+    {'P', kF1},   {'Q', kF2},    {'R', kF3},    {'S', kF4},    // F1..F4
+    {'a', kUp},   {'b', kDown},  {'c', kRight}, {'d', kLeft},  // rxvt with modifiers
+    {'Z', kBackTab},
+};
+
+// The application keypad (ESC O j .. ESC O y) sends these characters.
+constexpr std::string_view kKeypadChars = "*+,-./0123456789";
+
+int ScanCodeOfLetter(char letter) {
+  for (const LetterKey& entry : kLetterKeys)
+    if (entry.letter == letter) return entry.scanCode;
+  return -1;
+}
+
+int ScanCodeOfNumber(unsigned number) {
+  for (const NumberedKey& entry : kNumberedKeys)
+    if (entry.number == number) return entry.scanCode;
+  return -1;
+}
+
+void PushExtended(std::vector<int>& keys, int scanCode) {
+  if (scanCode < 0) return;  // a key that means nothing here: dropped
+  keys.push_back(0);
+  keys.push_back(scanCode);
+}
+
+// The CP437 code of a Unicode character, for the upper half of the set; -1
+// when it has none there.
+int Cp437Of(char32_t codePoint) {
+  for (int c = 128; c < 256; ++c)
+    if (kCp437ToUnicode[c] == codePoint) return c;
+  return -1;
+}
+
+}  // namespace
+
+const TerminfoKey kTerminfoKeys[] = {
+    {"kcuu1", kUp},     {"kcud1", kDown},     {"kcub1", kLeft},  {"kcuf1", kRight},
+    {"khome", kHome},   {"kend", kEnd},       {"kich1", kInsert}, {"kdch1", kDelete},
+    {"kpp", kPageUp},   {"knp", kPageDown},   {"kcbt", kBackTab},
+    {"kf1", kF1},       {"kf2", kF2},         {"kf3", kF3},      {"kf4", kF4},
+    {"kf5", kF5},       {"kf6", kF6},         {"kf7", kF7},      {"kf8", kF8},
+    {"kf9", kF9},       {"kf10", kF10},       {"kf11", kF11},    {"kf12", kF12},
+};
+const int kTerminfoKeyCount = static_cast<int>(sizeof kTerminfoKeys / sizeof kTerminfoKeys[0]);
+
+void KeyDecoder::AddSequence(std::string_view bytes, uint8_t scanCode) {
+  if (bytes.size() < 2 || bytes[0] != kEsc) return;
+  sequences_.push_back(Sequence{std::string(bytes), scanCode});
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<int>& keys) {
+  held_.append(bytes);
+  Drain(false, keys);
+}
+
+void KeyDecoder::Expire(std::vector<int>& keys) { Drain(true, keys); }
+
+void KeyDecoder::Drain(bool expired, std::vector<int>& keys) {
+  size_t start = 0;
+  while (start < held_.size()) {
+    std::string_view rest(held_.data() + start, held_.size() - start);
+    size_t taken = DecodeOne(expired, keys, rest);
+    if (taken == 0) break;
+    start += taken;
+  }
+  held_.erase(0, start);
+}
+
+size_t KeyDecoder::DecodeOne(bool expired, std::vector<int>& keys, std::string_view bytes) const {
+  auto byte = static_cast<uint8_t>(bytes[0]);
+  if (byte == kEsc) return DecodeEscape(bytes, expired, keys);
+  if (byte >= 0x80) return utf8_ ? DecodeUtf8(bytes, expired, keys) : 1;
+  int key = byte;
+  for (const ControlKey& entry : kControlKeys)
+    if (entry.byte == byte) key = entry.key;
+  keys.push_back(key);
+  return 1;
+}
+
+size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired, std::vector<int>& keys) const {
+  // The terminal's own key strings come first, the longest that matches.
+  size_t matched = 0;
+  int scanCode = -1;
+  bool couldGrow = false;
+  for (const Sequence& s : sequences_) {
+    if (bytes.substr(0, s.bytes.size()) == s.bytes) {
+      if (s.bytes.size() > matched) {
+        matched = s.bytes.size();
+        scanCode = s.scanCode;
+      }
+    } else if (s.bytes.size() > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) {
+      couldGrow = true;
+    }
+  }
+  if (couldGrow && !expired) return 0;
+  if (matched > 0) {
+    PushExtended(keys, scanCode);
+    return matched;
+  }
+
+  // A lone ESC (or ESC [ / ESC O with nothing after them, once the timeout
+  // has passed) is the Esc key; what follows it is decoded on its own.
+  auto plainEsc = [&keys] {
+    keys.push_back(27);
+    return size_t{1};
+  };
+  if (bytes.size() == 1) return expired ? plainEsc() : 0;
+  char kind = bytes[1];
+  if (kind != '[' && kind != 'O') return plainEsc();  // ESC ESC, or Alt with a key
+  if (bytes.size() == 2) return expired ? plainEsc() : 0;
+
+  if (kind == '[' && bytes[2] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
+    if (bytes.size() < 4) return expired ? bytes.size() : 0;
+    char letter = bytes[3];
+    if (letter >= 'A' && letter <= 'E') PushExtended(keys, kF1 + (letter - 'A'));
+    return 4;
+  }
+
+  // Parameters (digits, ';', and the private markers < = > ?), then
+  // intermediates, then the final byte.
+  size_t i = 2;
+  bool intermediates = false;
+  for (;; ++i) {
+    if (i >= bytes.size()) return expired ? bytes.size() : 0;
+    if (i >= kLongestSequence) return i;  // runaway: dropped
+    auto c = static_cast<uint8_t>(bytes[i]);
+    if (c == '$' && kind == '[') break;  // rxvt's Shift forms end in $
+    if (c >= 0x30 && c <= 0x3F && !intermediates) continue;
+    if (c >= 0x20 && c <= 0x2F) {
+      intermediates = true;
+      continue;
+    }
+    if (c >= 0x40 && c <= 0x7E) break;
+    return i;  // broken off by a byte that cannot be in a sequence: dropped up to it
+  }
+  std::string_view parameters = bytes.substr(2, i - 2);
+  char final = bytes[i];
+  size_t taken = i + 1;
+  if (intermediates) return taken;
+  if (!parameters.empty() && parameters[0] >= '<') return taken;  // private: reports, mouse
+
+  if (kind == 'O') {  // SS3
+    if (final == 'M') {
+      keys.push_back(13);  // keypad Enter
+    } else if (final >= 'j' && final <= 'y') {
+      keys.push_back(static_cast<uint8_t>(kKeypadChars[static_cast<size_t>(final - 'j')]));
+    } else if (final == 'X') {
+      keys.push_back('=');
+    } else {
+      PushExtended(keys, ScanCodeOfLetter(final));
+    }
+    return taken;
+  }
+  if (final == '~' || final == '^' || final == '$' || final == '@') {
+    unsigned number = 0;
+    size_t digits = 0;
+    while (digits < parameters.size() && parameters[digits] >= '0' && parameters[digits] <= '9')
+      number = number * 10 + static_cast<unsigned>(parameters[digits++] - '0');
+    if (digits > 0 && digits <= 3) PushExtended(keys, ScanCodeOfNumber(number));
+    return taken;
+  }
+  PushExtended(keys, ScanCodeOfLetter(final));  // modifiers in the parameters are ignored
+  return taken;
+}
+
+size_t KeyDecoder::DecodeUtf8(std::string_view bytes, bool expired, std::vector<int>& keys) const {
+  auto lead = static_cast<uint8_t>(bytes[0]);
+  size_t length;
+  char32_t codePoint;
+  uint8_t low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;  // not a lead byte: dropped
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (k >= bytes.size()) return expired ? bytes.size() : 0;
+    auto c = static_cast<uint8_t>(bytes[k]);
+    if (k > 1) {
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (c < low || c > high) return k;  // broken: dropped, the byte decoded anew
+    codePoint = (codePoint << 6) | (c & 0x3F);
+  }
+  if (int pc = Cp437Of(codePoint); pc >= 0) keys.push_back(pc);
+  return length;
+}
+
+}  // namespace vantor

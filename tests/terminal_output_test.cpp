@@ -1,0 +1,677 @@
+// The screen presenter: its frames are played into a small model of an
+// 80x25 terminal, which must then show the virtual screen; and its bytes are
+// held to what a frame needs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/palette.h"
+#include "platform/terminal_output.h"
+#include "platform/terminfo.h"
+
+namespace vantor {
+namespace {
+
+using Screen = std::array<uint8_t, kScreenBytes>;
+
+constexpr int kDefaultColour = -1;
+
+// An xterm-like terminal description, written out so that the test does not
+// depend on the machine's terminfo database.
+TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
+  TerminalProfile p;
+  p.colours = colours;
+  p.glyphs = glyphs;
+  p.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
+  p.columnAddress = "\x1b[%i%p1%dG";
+  p.rowAddress = "\x1b[%i%p1%dd";
+  p.cursorRightBy = "\x1b[%p1%dC";
+  p.cursorRight = "\x1b[C";
+  p.cursorLeft = "\b";
+  p.cursorDown = "\n";
+  p.carriageReturn = "\r";
+  p.clearScreen = "\x1b[H\x1b[2J";
+  p.resetAttributes = "\x1b(B\x1b[m";
+  p.bold = "\x1b[1m";
+  p.underline = "\x1b[4m";
+  p.blink = "\x1b[5m";
+  p.reverse = "\x1b[7m";
+  p.hideCursor = "\x1b[?25l";
+  p.showCursor = "\x1b[?12l\x1b[?25h";
+  p.cursorShape = "\x1b[%p1%d q";
+  p.cursorShapeReset = "\x1b[2 q";
+  p.enterLineDrawing = "\x1b(0";
+  p.exitLineDrawing = "\x1b(B";
+  p.lineDrawingMap = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  return p;
+}
+
+// A VT100-like one: no colour, attributes set one capability at a time,
+// line drawing through shift out / shift in, no cursor shape.
+TerminalProfile Vt100Profile(GlyphSet glyphs) {
+  TerminalProfile p = XtermProfile(ColourDepth::Monochrome, glyphs);
+  p.columnAddress = p.rowAddress = p.cursorShape = p.cursorShapeReset = "";
+  p.resetAttributes = "\x1b[m\x0f";
+  p.ansiAttributes = false;
+  p.enterLineDrawing = "\x0e";
+  p.exitLineDrawing = "\x0f";
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// A model of an 80x25 terminal that understands what the profiles above send.
+
+struct ShownCell {
+  std::string glyph = " ";
+  int fg = kDefaultColour, bg = kDefaultColour;
+  bool bold = false, underline = false, blink = false, reverse = false;
+  bool lineDrawing = false;
+};
+
+class TerminalModel {
+ public:
+  explicit TerminalModel(bool wrapsImmediately = false) : wrapsImmediately_(wrapsImmediately) {}
+
+  void Feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
+  }
+  const ShownCell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  int column() const { return column_; }
+  int row() const { return row_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int shape() const { return shape_; }
+  int scrolls() const { return scrolls_; }
+  std::string RowText(int row) const {
+    std::string text;
+    for (const ShownCell& c : cells_[row - 1]) text += c.glyph;
+    return text;
+  }
+
+ private:
+  size_t Step(std::string_view b, size_t i) {
+    auto c = static_cast<uint8_t>(b[i]);
+    switch (c) {
+      case 0x1B:
+        return Escape(b, i);
+      case '\r':
+        column_ = 1;
+        pendingWrap_ = false;
+        return i + 1;
+      case '\n':
+        LineFeed();
+        return i + 1;
+      case '\b':
+        if (column_ > 1) --column_;
+        pendingWrap_ = false;
+        return i + 1;
+      case 0x0E:
+        shifted_ = true;
+        return i + 1;
+      case 0x0F:
+        shifted_ = false;
+        return i + 1;
+      default:
+        break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      ADD_FAILURE() << "control byte " << int{c} << " sent";
+      return i + 1;
+    }
+    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    Put(std::string(b.substr(i, length)));
+    return i + length;
+  }
+
+  size_t Escape(std::string_view b, size_t i) {
+    if (i + 2 < b.size() + 1 && b[i + 1] == '(') {
+      designatedLineDrawing_ = b[i + 2] == '0';
+      return i + 3;
+    }
+    if (b[i + 1] != '[') {
+      ADD_FAILURE() << "unexpected escape " << b.substr(i, 4);
+      return i + 2;
+    }
+    size_t j = i + 2;
+    std::string parameters, intermediates;
+    while (j < b.size() && b[j] >= 0x30 && b[j] <= 0x3F) parameters += b[j++];
+    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x2F) intermediates += b[j++];
+    Csi(parameters, intermediates, b[j]);
+    return j + 1;
+  }
+
+  static std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> numbers;
+    int n = -1;
+    for (char ch : text) {
+      if (ch == ';') {
+        numbers.push_back(n);
+        n = -1;
+      } else if (ch >= '0' && ch <= '9') {
+        n = (n < 0 ? 0 : n * 10) + (ch - '0');
+      }
+    }
+    numbers.push_back(n);
+    return numbers;
+  }
+
+  void Csi(const std::string& parameters, const std::string& intermediates, char final) {
+    bool isPrivate = !parameters.empty() && parameters[0] == '?';
+    std::vector<int> n = Numbers(isPrivate ? parameters.substr(1) : parameters);
+    auto arg = [&n](size_t k) { return k < n.size() && n[k] > 0 ? n[k] : 1; };
+    if (intermediates == " " && final == 'q') {
+      shape_ = n[0] < 0 ? 0 : n[0];
+      return;
+    }
+    if (isPrivate && (final == 'h' || final == 'l')) {
+      if (n[0] == 25) cursorVisible_ = final == 'h';
+      return;
+    }
+    pendingWrap_ = false;
+    switch (final) {
+      case 'H':
+        row_ = arg(0);
+        column_ = arg(1);
+        break;
+      case 'G':
+        column_ = arg(0);
+        break;
+      case 'd':
+        row_ = arg(0);
+        break;
+      case 'C':
+        column_ = std::min(kScreenColumns, column_ + arg(0));
+        break;
+      case 'J':
+        for (auto& line : cells_) line.fill(ShownCell{});
+        break;
+      case 'm':
+        Sgr(n);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected CSI " << parameters << intermediates << final;
+    }
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (size_t k = 0; k < n.size(); ++k) {
+      int p = n[k] < 0 ? 0 : n[k];
+      if (p == 0) pen_ = ShownCell{};
+      else if (p == 1) pen_.bold = true;
+      else if (p == 22) pen_.bold = false;
+      else if (p == 4) pen_.underline = true;
+      else if (p == 24) pen_.underline = false;
+      else if (p == 5) pen_.blink = true;
+      else if (p == 25) pen_.blink = false;
+      else if (p == 7) pen_.reverse = true;
+      else if (p == 27) pen_.reverse = false;
+      else if (p >= 30 && p <= 37) pen_.fg = p - 30;
+      else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
+      else if (p >= 40 && p <= 47) pen_.bg = p - 40;
+      else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+        (p == 38 ? pen_.fg : pen_.bg) = 256 + n[k + 2];
+        k += 2;
+      } else if ((p == 38 || p == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+        (p == 38 ? pen_.fg : pen_.bg) = 0x1000000 | n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
+        k += 4;
+      } else {
+        ADD_FAILURE() << "unexpected SGR " << p;
+      }
+    }
+  }
+
+  void LineFeed() {
+    if (row_ < kScreenRows) {
+      ++row_;
+      return;
+    }
+    ++scrolls_;
+    for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
+    cells_[kScreenRows - 1].fill(ShownCell{});
+  }
+
+  void Put(std::string glyph) {
+    if (pendingWrap_) {
+      column_ = 1;
+      LineFeed();
+      pendingWrap_ = false;
+    }
+    ShownCell& cell = cells_[row_ - 1][column_ - 1];
+    cell = pen_;
+    cell.glyph = std::move(glyph);
+    cell.lineDrawing = designatedLineDrawing_ || shifted_;
+    if (column_ < kScreenColumns) {
+      ++column_;
+    } else if (wrapsImmediately_) {
+      column_ = 1;
+      LineFeed();
+    } else {
+      pendingWrap_ = true;
+    }
+  }
+
+  bool wrapsImmediately_;
+  std::array<std::array<ShownCell, kScreenColumns>, kScreenRows> cells_{};
+  ShownCell pen_;
+  int column_ = 1, row_ = 1;
+  bool pendingWrap_ = false;
+  bool designatedLineDrawing_ = false, shifted_ = false;
+  bool cursorVisible_ = true;
+  int shape_ = -1;
+  int scrolls_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// What a cell should look like, worked out from the attribute afresh.
+
+int ColourCode(ColourDepth depth, int pc) {
+  const PcColour& c = kPcPalette[pc];
+  switch (depth) {
+    case ColourDepth::Ansi8:
+      return c.ansi;
+    case ColourDepth::Ansi16:
+      return c.ansi + (c.bright ? 8 : 0);
+    case ColourDepth::Xterm256:
+      return 256 + c.xterm256;
+    case ColourDepth::TrueColour:
+      return 0x1000000 | c.red << 16 | c.green << 8 | c.blue;
+    case ColourDepth::Monochrome:
+      break;
+  }
+  return kDefaultColour;
+}
+
+std::string Utf8Of(uint8_t pc) {
+  if (pc == 0 || pc == 255) pc = ' ';
+  char bytes[3];
+  return std::string(bytes, static_cast<size_t>(EncodeUtf8(pc, bytes)));
+}
+
+// Checks every cell that the comparison can judge: the glyph in UTF-8
+// profiles (others have their own test), the colours or the monochrome
+// attributes everywhere. Returns a description of the first mismatch.
+std::string Mismatch(const TerminalModel& shown, const Screen& screen, const TerminalProfile& p) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (p.wrapsImmediately && row == kScreenRows && column == kScreenColumns) continue;
+      int i = ((row - 1) * kScreenColumns + column - 1) * 2;
+      uint8_t ch = screen[i], attr = screen[i + 1];
+      const ShownCell& cell = shown.At(column, row);
+      auto where = [column, row] {
+        return "cell (" + std::to_string(column) + "," + std::to_string(row) + ") ";
+      };
+      bool blank = ch == ' ' || ch == 0 || ch == 255;
+      if (p.colours == ColourDepth::Monochrome) {
+        uint8_t colours = attr & 0x77;
+        bool invisible = colours == 0;
+        bool reverse = colours == 0x70, underline = colours == 0x01;
+        if (invisible) blank = true;
+        if (cell.reverse != reverse || cell.underline != underline)
+          return where() + "reverse/underline wrong";
+        if (!blank && (cell.bold != ((attr & 0x08) != 0) || cell.blink != ((attr & 0x80) != 0)))
+          return where() + "bold/blink wrong";
+        if (blank && cell.glyph != " ") return where() + "should be blank";
+      } else {
+        if (cell.bg != ColourCode(p.colours, (attr >> 4) & 7)) return where() + "background wrong";
+        if (!blank && cell.fg != ColourCode(p.colours, attr & 0x0F)) return where() + "foreground wrong";
+        if (!blank && cell.blink != ((attr & 0x80) != 0)) return where() + "blink wrong";
+        if (!blank && p.colours == ColourDepth::Ansi8 && cell.bold != ((attr & 0x08) != 0))
+          return where() + "brightness wrong";
+      }
+      if (p.glyphs == GlyphSet::Utf8 && !blank && cell.glyph != Utf8Of(ch))
+        return where() + "glyph " + cell.glyph + " for " + std::to_string(ch);
+      if (p.glyphs != GlyphSet::Utf8 && static_cast<uint8_t>(cell.glyph[0]) >= 0x80)
+        return where() + "non-ASCII byte sent";
+      bool ascii = ch > ' ' && ch < 0x7F;
+      if (!blank && ascii && (cell.glyph != std::string(1, static_cast<char>(ch)) || cell.lineDrawing))
+        return where() + "ASCII character wrong";
+      bool box = ch == 179 || ch == 196 || ch == 218 || ch == 221 || ch == 222;
+      if (!blank && p.glyphs == GlyphSet::LineDrawing && box && !cell.lineDrawing)
+        return where() + "box character outside the line-drawing set";
+    }
+  return "";
+}
+
+Screen BlankScreen(uint8_t attribute = 0x07) {
+  Screen s;
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    s[i] = ' ';
+    s[i + 1] = attribute;
+  }
+  return s;
+}
+
+void Put(Screen& s, int column, int row, std::string_view text, uint8_t attribute) {
+  for (char ch : text) {
+    int i = ((row - 1) * kScreenColumns + column - 1) * 2;
+    s[i] = static_cast<uint8_t>(ch);
+    s[i + 1] = attribute;
+    ++column;
+  }
+}
+
+// The defaults menu, roughly: a title, eight items with one highlighted,
+// a help line, the rest blank.
+Screen MenuScreen(int highlighted) {
+  Screen s = BlankScreen();
+  Put(s, 5, 2, " VANTOR 1.7 - Install Brisko version 3.1H program defaults...", 0x1F);
+  const char* labels[] = {"Default Sort Choice", "Default File Mask", "ARChive utility",
+                          "Check Snow on CGA",   "Direct Screen Writes", "Confirm Exit",
+                          "Colors",              "Exit"};
+  for (int item = 1; item <= 8; ++item) {
+    std::string label = std::string(" ") + labels[item - 1];
+    label.resize(23, item <= 6 ? '.' : ' ');
+    label += ' ';
+    Put(s, 5, item + 3, label, item == highlighted ? 0x70 : 0x07);
+    if (item <= 6) Put(s, 29, item + 3, " = by Name     ", item == highlighted ? 0x0E : 0x07);
+  }
+  Put(s, 5, 13, " Use cursor keys to select, then <Enter> to change.  <ESC> to exit.", 0x0E);
+  return s;
+}
+
+struct Painted {
+  ScreenPresenter presenter;
+  TerminalModel shown;
+  std::string out;
+  explicit Painted(const TerminalProfile& p) : presenter(p), shown(p.wrapsImmediately) {
+    presenter.Clear(out);
+    shown.Feed(out);
+  }
+  // One frame; returns its bytes.
+  const std::string& Frame(const Screen& s, int column = 1, int row = 1, bool visible = false) {
+    out.clear();
+    presenter.Frame(s.data(), column, row, visible, out);
+    shown.Feed(out);
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+struct NamedProfile {
+  const char* name;
+  TerminalProfile profile;
+};
+
+std::vector<NamedProfile> AllProfiles() {
+  TerminalProfile immediate = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);
+  immediate.wrapsImmediately = true;
+  return {
+      {"256 colours", XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8)},
+      {"truecolour", XtermProfile(ColourDepth::TrueColour, GlyphSet::Utf8)},
+      {"16 colours", XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8)},
+      {"8 colours", XtermProfile(ColourDepth::Ansi8, GlyphSet::Utf8)},
+      {"monochrome", XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8)},
+      {"16 colours, line drawing", XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing)},
+      {"vt100, line drawing", Vt100Profile(GlyphSet::LineDrawing)},
+      {"vt100, ascii", Vt100Profile(GlyphSet::Ascii)},
+      {"immediate wrap", immediate},
+  };
+}
+
+// Random changes of every kind, frame after frame: the terminal must show
+// each screen exactly, with the cursor where the virtual one is.
+TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
+  const uint8_t chars[] = {'a', 'Q', '7', ' ', ' ', 0, 255, 179, 196, 218, 221, 222, 130, 1, 176, '_'};
+  const uint8_t attrs[] = {0x07, 0x0E, 0x1F, 0x70, 0x00, 0x08, 0x88, 0xF0,
+                           0x01, 0x9E, 0x4F, 0x0F, 0x78, 0x17, 0x71};
+  for (const NamedProfile& np : AllProfiles()) {
+    SCOPED_TRACE(np.name);
+    Painted t(np.profile);
+    Screen s = BlankScreen();
+    std::mt19937 random(1234);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int frame = 0; frame < 80; ++frame) {
+      int kind = pick(5);
+      int column = 1 + pick(kScreenColumns), row = 1 + pick(kScreenRows);
+      uint8_t attr = attrs[pick(sizeof attrs)];
+      if (kind == 0) {  // scattered cells
+        for (int k = pick(30); k >= 0; --k) {
+          int i = pick(kScreenColumns * kScreenRows) * 2;
+          s[i] = chars[pick(sizeof chars)];
+          s[i + 1] = attrs[pick(sizeof attrs)];
+        }
+      } else if (kind == 1) {  // a run of text, wrapping on
+        for (int k = pick(200); k >= 0; --k) {
+          int i = (((row - 1) * kScreenColumns + column - 1 + k) % (kScreenColumns * kScreenRows)) * 2;
+          s[i] = chars[pick(sizeof chars)];
+          s[i + 1] = attr;
+        }
+      } else if (kind == 2) {  // scroll up one row
+        std::memmove(s.data(), s.data() + kScreenColumns * 2, kScreenBytes - kScreenColumns * 2);
+        for (int c = 1; c <= kScreenColumns; ++c) Put(s, c, kScreenRows, " ", attr);
+      } else if (kind == 3) {
+        s = MenuScreen(1 + pick(8));
+      } else {  // one cell
+        s[((row - 1) * kScreenColumns + column - 1) * 2] = chars[pick(sizeof chars)];
+      }
+      bool visible = pick(2) == 0;
+      int cursorColumn = 1 + pick(kScreenColumns), cursorRow = 1 + pick(kScreenRows);
+      t.Frame(s, cursorColumn, cursorRow, visible);
+      std::string wrong = Mismatch(t.shown, s, np.profile);
+      ASSERT_EQ(wrong, "") << "frame " << frame;
+      ASSERT_EQ(t.shown.scrolls(), 0) << "frame " << frame;
+      if (visible || np.profile.hideCursor.empty()) {
+        ASSERT_EQ(t.shown.column(), cursorColumn) << "frame " << frame;
+        ASSERT_EQ(t.shown.row(), cursorRow) << "frame " << frame;
+      }
+      ASSERT_EQ(t.shown.cursorVisible(), visible) << "frame " << frame;
+    }
+  }
+}
+
+TEST(ScreenPresenter, SendsNothingWhenNothingShowsDifferently) {
+  Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
+  Screen s = MenuScreen(2);
+  t.Frame(s);
+  EXPECT_EQ(t.Frame(s), "");
+  // Blanks show only their background: a new foreground changes nothing.
+  for (int column = 1; column <= kScreenColumns; ++column) Put(s, column, 20, " ", 0x0F);
+  EXPECT_EQ(t.Frame(s), "");
+  // The cursor, hidden, is not moved; shown, it is moved once.
+  EXPECT_EQ(t.Frame(s, 10, 10, false), "");
+  EXPECT_EQ(t.Frame(s, 10, 10, true), "\x1b[10;10H\x1b[?12l\x1b[?25h\x1b[3 q");
+  EXPECT_EQ(t.Frame(s, 10, 10, true), "");
+}
+
+TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
+  Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
+  Screen s = BlankScreen(0x0E);
+  Put(s, 1, 5, "abcdefghijklmnopqrstuvwxyz", 0x0E);
+  t.Frame(s);
+
+  Put(s, 27, 13, "X", 0x0E);  // one cell: an address and the character
+  EXPECT_EQ(t.Frame(s), "\x1b[13;27HX");
+  Put(s, 28, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
+  EXPECT_EQ(t.Frame(s), "\x1b[48;5;19mY");
+
+  Put(s, 3, 5, "C", 0x0E);  // a short gap is sent again rather than jumped
+  Put(s, 6, 5, "F", 0x0E);
+  EXPECT_EQ(t.Frame(s), "\x1b[5;3H\x1b[48;5;16mCdeF");
+  Put(s, 7, 5, "G", 0x0E);  // right after the last cell written
+  Put(s, 20, 5, "T", 0x0E);  // a long gap on the same row: a column address
+  EXPECT_EQ(t.Frame(s), "G\x1b[20GT");
+  Put(s, 1, 6, "!", 0x0E);  // start of the next row: line feed, carriage return
+  EXPECT_EQ(t.Frame(s), "\n\r!");
+  Put(s, 3, 7, "+", 0x0E);  // then the cursor shown just left of where it stands
+  EXPECT_EQ(t.Frame(s, 3, 7, true), "\n\x1b[C+\b\x1b[?12l\x1b[?25h\x1b[3 q");
+}
+
+// Bytes against the ideal: the changed characters, one colour change per
+// run of one attribute and one cursor address per gap between changes.
+TEST(ScreenPresenter, StaysWithinTheIdealBudget) {
+  TerminalProfile p = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  auto ideal = [&p](const Screen& before, const Screen& after, bool known) {
+    size_t bytes = 0;
+    int lastChanged = -2, lastAttr = -1;
+    for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
+      uint8_t ch = after[cell * 2], attr = after[cell * 2 + 1];
+      if (known && ch == before[cell * 2] && attr == before[cell * 2 + 1]) continue;
+      bytes += Utf8Of(ch).size();
+      if (attr != lastAttr) bytes += std::string("\x1b[38;5;227;48;5;16m").size();
+      if (cell != lastChanged + 1)
+        bytes += FormatCapability(p.cursorAddress, cell / kScreenColumns, cell % kScreenColumns).size();
+      lastChanged = cell;
+      lastAttr = attr;
+    }
+    return bytes;
+  };
+  Painted t(p);
+  Screen blank = BlankScreen(), menu = MenuScreen(1), next = MenuScreen(2), one = next;
+  Put(one, 30, 5, "X", 0x0E);
+  struct Step {
+    const char* name;
+    const Screen& before;
+    const Screen& after;
+    bool known;
+  } steps[] = {{"first full frame", blank, menu, false},
+               {"menu bar moved", menu, next, true},
+               {"one cell", next, one, true}};
+  for (const Step& step : steps) {
+    size_t sent = t.Frame(step.after).size();
+    size_t best = ideal(step.before, step.after, step.known);
+    std::cout << step.name << ": " << sent << " bytes, ideal " << best << "\n";
+    EXPECT_LE(sent * 10, best * 12) << step.name;
+  }
+}
+
+// The first attribute change of a painted screen of 'X's in one attribute.
+std::string FirstStyle(const TerminalProfile& p, uint8_t attribute) {
+  Painted t(p);
+  Screen s = BlankScreen(attribute);
+  for (int i = 0; i < kScreenBytes; i += 2) s[i] = 'X';
+  const std::string& out = t.Frame(s);
+  return out.substr(0, out.find('X'));
+}
+
+TEST(ScreenPresenter, TranslatesAttributesForEachKindOfTerminal) {
+  TerminalProfile vt100 = Vt100Profile(GlyphSet::Ascii);
+  struct Case {
+    ColourDepth depth;
+    uint8_t attribute;
+    const char* sgr;
+  } cases[] = {
+      {ColourDepth::Xterm256, 0x0E, "\x1b[0;38;5;227;48;5;16m"},   // yellow on black
+      {ColourDepth::Xterm256, 0x06, "\x1b[0;38;5;130;48;5;16m"},   // brown
+      {ColourDepth::Xterm256, 0x17, "\x1b[0;38;5;248;48;5;19m"},   // light grey on blue
+      {ColourDepth::TrueColour, 0x0E, "\x1b[0;38;2;255;255;85;48;2;0;0;0m"},
+      {ColourDepth::TrueColour, 0x46, "\x1b[0;38;2;170;85;0;48;2;170;0;0m"},
+      {ColourDepth::Ansi16, 0x14, "\x1b[0;31;44m"},                 // red on blue: ANSI order
+      {ColourDepth::Ansi16, 0x19, "\x1b[0;94;44m"},                 // light blue
+      {ColourDepth::Ansi16, 0xCE, "\x1b[0;93;41;5m"},               // bit 7 blinks, no bright background
+      {ColourDepth::Ansi8, 0x0E, "\x1b[0;33;1;40m"},                // bright as bold
+      {ColourDepth::Ansi8, 0x62, "\x1b[0;32;43m"},
+      {ColourDepth::Monochrome, 0x07, "\x1b[0m"},
+      {ColourDepth::Monochrome, 0x0F, "\x1b[0;1m"},
+      {ColourDepth::Monochrome, 0x70, "\x1b[0;7m"},
+      {ColourDepth::Monochrome, 0xF0, "\x1b[0;5;7m"},
+      {ColourDepth::Monochrome, 0x01, "\x1b[0;4m"},
+      {ColourDepth::Monochrome, 0x09, "\x1b[0;1;4m"},
+      {ColourDepth::Monochrome, 0x17, "\x1b[0m"},                   // other backgrounds: normal
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FirstStyle(XtermProfile(c.depth, GlyphSet::Utf8), c.attribute), c.sgr)
+        << "attribute " << int{c.attribute};
+  // One capability at a time where SGR cannot be combined.
+  EXPECT_EQ(FirstStyle(vt100, 0xF0), "\x1b[m\x0f\x1b[5m\x1b[7m");
+}
+
+TEST(ScreenPresenter, MonochromeHidesTheInvisibleAttributes) {
+  for (uint8_t attribute : {0x00, 0x08, 0x80, 0x88}) {
+    Painted t(XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8));
+    Screen s = BlankScreen();
+    Put(s, 1, 1, "secret", attribute);
+    t.Frame(s);
+    EXPECT_EQ(t.shown.RowText(1).substr(0, 6), "      ") << int{attribute};
+  }
+}
+
+TEST(ScreenPresenter, ShowsPcCharactersInTheTerminalsCharacterSet) {
+  const std::string box = "\xb3\xbf\xc0\xc4\xd9\xda\xdd\xde";  // 179 191 192 196 217 218 221 222
+  struct Case {
+    const char* name;
+    TerminalProfile profile;
+    std::string text;  // what row 1 shows
+    bool lineDrawing;
+  } cases[] = {
+      {"utf-8", XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8),
+       "\u2502\u2510\u2514\u2500\u2518\u250c\u258c\u2590", false},
+      {"line drawing", XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing), "xkmqjlxx", true},
+      {"ascii", XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii), "|++-++||", false},
+  };
+  for (const Case& c : cases) {
+    Painted t(c.profile);
+    Screen s = BlankScreen();
+    Put(s, 1, 1, box, 0x07);
+    Put(s, 1, 2, "\x82\x9c\xe0\xfb\x01", 0x07);  // é £ α √ ☺
+    t.Frame(s);
+    EXPECT_EQ(t.shown.RowText(1).substr(0, c.text.size()), c.text) << c.name;
+    EXPECT_EQ(t.shown.At(1, 1).lineDrawing, c.lineDrawing) << c.name;
+    EXPECT_FALSE(t.shown.At(9, 1).lineDrawing) << c.name;
+    if (c.profile.glyphs != GlyphSet::Utf8) {
+      EXPECT_EQ(t.shown.RowText(2).substr(0, 5), "eLav?") << c.name;
+    }
+  }
+  // A box character in a short gap between changes keeps its character set.
+  {
+    Painted t(XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing));
+    Screen s = BlankScreen();
+    Put(s, 1, 1, "a\xb3" "b", 0x07);
+    t.Frame(s);
+    Put(s, 1, 1, "c", 0x07);
+    Put(s, 3, 1, "d", 0x07);
+    t.Frame(s);
+    EXPECT_EQ(t.shown.RowText(1).substr(0, 3), "cxd");
+    EXPECT_TRUE(t.shown.At(2, 1).lineDrawing);
+    EXPECT_FALSE(t.shown.At(3, 1).lineDrawing);
+  }
+  // Nothing outside ASCII reaches a terminal without UTF-8, whatever is on screen.
+  for (GlyphSet glyphs : {GlyphSet::LineDrawing, GlyphSet::Ascii}) {
+    ScreenPresenter presenter(XtermProfile(ColourDepth::Ansi16, glyphs));
+    Screen s = BlankScreen();
+    for (int i = 0; i < 256; ++i) s[i * 2] = static_cast<uint8_t>(i);
+    std::string out;
+    presenter.Frame(s.data(), 1, 1, false, out);
+    for (char ch : out) ASSERT_LT(static_cast<uint8_t>(ch), 0x80);
+  }
+}
+
+TEST(ScreenPresenter, CursorShapeOnlyWhereTheTerminalHasIt) {
+  Painted shaped(XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8));
+  shaped.Frame(BlankScreen(), 5, 5, true);
+  EXPECT_EQ(shaped.shown.shape(), 3);  // blinking underline, as on the PC
+  Painted plain(Vt100Profile(GlyphSet::Ascii));
+  EXPECT_EQ(plain.Frame(BlankScreen(), 5, 5, true).find(" q"), std::string::npos);
+}
+
+TEST(ScreenPresenter, LeavesTheScreenWithTheShellOnTheNextLine) {
+  Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
+  Screen s = MenuScreen(1);
+  t.Frame(s, 48, 2, true);
+  std::string out;
+  t.presenter.Leave(48, 2, out);
+  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[2 q\x1b[2;1H\n");
+  t.shown.Feed(out);
+  EXPECT_EQ(t.shown.row(), 3);
+  EXPECT_EQ(t.shown.column(), 1);
+  EXPECT_EQ(Mismatch(t.shown, s, t.presenter.profile()), "");  // the picture stays
+
+  out.clear();
+  t.presenter.Leave(1, 25, out);  // at the start of a line already: stays there
+  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[25;1H");
+}
+
+TEST(ScreenPresenter, PlainTextDropsTrailingBlanks) {
+  ScreenPresenter presenter(XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii));
+  Screen s = BlankScreen();
+  Put(s, 3, 1, "Runtime error 002 \xc4", 0x4F);
+  EXPECT_EQ(presenter.PlainText(s.data()), "  Runtime error 002 -\r\n");
+}
+
+}  // namespace
+}  // namespace vantor
