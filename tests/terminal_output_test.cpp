@@ -59,6 +59,7 @@ TerminalProfile Vt100Profile(GlyphSet glyphs) {
   p.columnAddress = p.rowAddress = p.cursorShape = p.cursorShapeReset = "";
   p.resetAttributes = "\x1b[m\x0f";
   p.ansiAttributes = false;
+  p.enableLineDrawing = "\x1b(B\x1b)0";  // the line-drawing set as G1
   p.enterLineDrawing = "\x0e";
   p.exitLineDrawing = "\x0f";
   return p;
@@ -129,8 +130,8 @@ class TerminalModel {
   }
 
   size_t Escape(std::string_view b, size_t i) {
-    if (i + 2 < b.size() + 1 && b[i + 1] == '(') {
-      designatedLineDrawing_ = b[i + 2] == '0';
+    if (i + 2 < b.size() && (b[i + 1] == '(' || b[i + 1] == ')')) {
+      (b[i + 1] == '(' ? g0LineDrawing_ : g1LineDrawing_) = b[i + 2] == '0';
       return i + 3;
     }
     if (b[i + 1] != '[') {
@@ -244,7 +245,7 @@ class TerminalModel {
     ShownCell& cell = cells_[row_ - 1][column_ - 1];
     cell = pen_;
     cell.glyph = std::move(glyph);
-    cell.lineDrawing = designatedLineDrawing_ || shifted_;
+    cell.lineDrawing = shifted_ ? g1LineDrawing_ : g0LineDrawing_;
     if (column_ < kScreenColumns) {
       ++column_;
     } else if (wrapsImmediately_) {
@@ -260,7 +261,7 @@ class TerminalModel {
   ShownCell pen_;
   int column_ = 1, row_ = 1;
   bool pendingWrap_ = false;
-  bool designatedLineDrawing_ = false, shifted_ = false;
+  bool g0LineDrawing_ = false, g1LineDrawing_ = false, shifted_ = false;  // G0, G1, SO
   bool cursorVisible_ = true;
   int shape_ = -1;
   int scrolls_ = 0;

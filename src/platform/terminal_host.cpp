@@ -255,9 +255,26 @@ void TerminalHost::CheckSize(bool repaint) {
 void TerminalHost::ShowNotice(int width, int height) {
   SignalBlock block;
   const TerminalProfile& p = presenter_.profile();
+  std::string notice = "VANTOR needs a terminal of at least 80x25; this one is " +
+                       std::to_string(width) + "x" + std::to_string(height) + ". Please enlarge it.";
   buffer_ = p.resetAttributes + p.clearScreen;
-  buffer_ += "VANTOR needs a terminal of at least 80x25; this one is " + std::to_string(width) +
-             "x" + std::to_string(height) + ". Please enlarge it.";
+  // Broken between words to the window's width, so that no word is cut.
+  size_t lineLength = 0;
+  for (size_t start = 0; start < notice.size();) {
+    size_t end = notice.find(' ', start);
+    if (end == std::string::npos) end = notice.size();
+    size_t wordLength = end - start;
+    if (lineLength > 0 && lineLength + 1 + wordLength > static_cast<size_t>(width)) {
+      buffer_ += "\r\n";
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      buffer_ += ' ';
+      ++lineLength;
+    }
+    buffer_.append(notice, start, wordLength);
+    lineLength += wordLength;
+    start = end + 1;
+  }
   Write(buffer_);
   presenter_.Invalidate();
   SetExitBytes(kScreenColumns, 1);  // ended now, the shell continues below the notice

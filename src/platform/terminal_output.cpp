@@ -123,6 +123,7 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.showCursor = TerminfoString("cnorm");
   p.cursorShape = TerminfoString("Ss");
   p.cursorShapeReset = TerminfoString("Se");
+  p.enableLineDrawing = TerminfoString("enacs");
   p.enterLineDrawing = TerminfoString("smacs");
   p.exitLineDrawing = TerminfoString("rmacs");
   p.lineDrawingMap = TerminfoString("acsc");
@@ -207,6 +208,7 @@ void ScreenPresenter::Invalidate() {
 void ScreenPresenter::Clear(std::string& out) {
   out += profile_.resetAttributes;
   out += profile_.clearScreen;
+  if (profile_.glyphs == GlyphSet::LineDrawing) out += profile_.enableLineDrawing;
   Invalidate();
   cursorKnown_ = true;  // clearing homes the cursor
   cursorColumn_ = cursorRow_ = 1;

@@ -49,6 +49,7 @@ struct TerminalProfile {
   std::string showCursor;       // cnorm
   std::string cursorShape;      // Ss (DECSCUSR style number)
   std::string cursorShapeReset;  // Se
+  std::string enableLineDrawing;  // enacs: sent once before the set is used
   std::string enterLineDrawing;  // smacs
   std::string exitLineDrawing;   // rmacs
   std::string lineDrawingMap;    // acsc: pairs of (VT100 character, this terminal's)

@@ -1,0 +1,91 @@
+"""The terminal host under signals and window changes: SIGTERM and SIGHUP end
+the run with 128 + the signal and the terminal restored; a window below 80x25
+shows a notice until it is enlarged, keys typed meanwhile kept; Ctrl-Z
+suspends to the shell with the terminal restored, and fg paints the screen
+again where the run was.
+"""
+
+import os
+import shlex
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_harness as h  # noqa: E402
+
+FIELD = "Enter BRISKO version 3.x filename: "
+
+
+def ending_signals(arguments):
+    for number, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+        with h.Session(f"signal-{number}") as s:
+            s.run_vantor(arguments.vantor)
+            s.wait_for_text(FIELD + "_" * 12)
+            os.kill(s.pid(), number)
+            got = s.exit_code()
+            h.check(got == code, f"signal {number}: exit code {got}, expected {code}")
+            before, after = s.terminal_modes()
+            h.check(before and before == after, f"signal {number}: modes {before} -> {after}")
+            h.check(s.row(2).startswith(FIELD), f"signal {number}: screen gone: {s.capture()!r}")
+
+
+def small_window(arguments):
+    with h.Session("resize") as s:
+        s.run_vantor(arguments.vantor)
+        s.wait_for_text(FIELD + "_" * 12)
+        s.resize(70, 20)
+        notice = "VANTOR needs a terminal of at least 80x25; this one is 70x20. Please enlarge it."
+        h.wait_until(lambda: notice in " ".join(s.capture().split()), 10, "the notice", s.capture)
+        h.check(s.row(1).startswith("VANTOR needs"), f"notice not at the top: {s.capture()!r}")
+        s.type("abc")  # typed while the notice shows: kept for later
+        s.resize(80, 25)
+        s.wait_for_text(FIELD + "abc" + "_" * 9)
+        h.check("enlarge" not in s.capture(), f"notice left behind: {s.capture()!r}")
+        h.check(s.row(1).startswith("Zumo.exe   not found..."), f"not repainted: {s.capture()!r}")
+        s.send("Enter")
+        s.wait_for_text("ABC.EXE not found...")
+        s.send("Enter")
+        h.check(s.exit_code() == 0, "run after the resize did not end with 0")
+        before, after = s.terminal_modes()
+        h.check(before == after, f"modes {before} -> {after}")
+
+
+def suspend_and_resume(arguments):
+    with h.Session("suspend") as s:
+        s.start_interactive_shell()
+        modes = lambda name: f"stty -g > {shlex.quote(s.path(name + '.tmp'))} && " \
+                             f"mv {shlex.quote(s.path(name + '.tmp'))} {shlex.quote(s.path(name))}"
+        before = s.shell(modes("before"), "before")
+        s.shell(shlex.quote(os.path.abspath(arguments.vantor)))
+        s.wait_for_text(FIELD + "_" * 12)
+        s.type("ab")
+        s.wait_for_text(FIELD + "ab" + "_" * 10)
+
+        s.send("C-z")
+        s.wait_for_text("Stopped")
+        during = s.shell(modes("during"), "during")
+        h.check(during == before, f"modes while suspended {during}, before {before}")
+
+        s.shell("fg")
+        s.wait_for_absence("Stopped")
+        s.wait_for_text(FIELD + "ab" + "_" * 10)
+        h.check(s.row(1).startswith("Zumo.exe   not found..."), f"not repainted: {s.capture()!r}")
+        s.type("c")
+        s.wait_for_text(FIELD + "abc" + "_" * 9)
+        s.send("Enter")
+        s.wait_for_text("ABC.EXE not found...")
+        s.send("Enter")
+        code = s.shell(f"echo $? > {shlex.quote(s.path('code'))}", "code")
+        h.check(code == "0", f"exit code {code} after resuming")
+        after = s.shell(modes("after"), "after")
+        h.check(after == before, f"modes after the run {after}, before {before}")
+
+
+def test(arguments):
+    ending_signals(arguments)
+    small_window(arguments)
+    suspend_and_resume(arguments)
+
+
+if __name__ == "__main__":
+    h.main(test)

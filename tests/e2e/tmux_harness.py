@@ -1,0 +1,194 @@
+"""Runs the real vantor binary inside tmux at exactly 80x25, for end-to-end tests.
+
+Each Session has its own tmux server on a socket in its own scratch directory, so tests never see
+the user's tmux or each other. The pane runs a small shell script that records
+`stty -g` before and after the run and the exit code, so a test can check that
+the terminal was left as it was found. Everything waits for what it expects by
+polling with a timeout; nothing sleeps a fixed time.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 80, 25
+
+
+class Failure(Exception):
+    pass
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vantor", required=True)
+    parser.add_argument("--sample-maker")
+    return parser.parse_args()
+
+
+def wait_until(condition, timeout, what, describe=lambda: ""):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout}s waiting for {what}\n{describe()}")
+        time.sleep(0.05)
+
+
+class Session:
+    """One tmux server with one 80x25 pane."""
+
+    def __init__(self, name):
+        self.scratch = tempfile.mkdtemp(prefix=f"vantor-e2e-{name}-")
+        self.socket = os.path.join(self.scratch, "tmux.socket")  # a server of its own
+        self.started = False
+
+    # -- tmux ---------------------------------------------------------------
+
+    def tmux(self, *args, check=True):
+        result = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+                                capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def start_shell_command(self, command):
+        """Starts the pane running `command` (a shell command line)."""
+        self.tmux("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "e2e", command)
+        self.started = True
+        # Keep the window at 80x25 whatever clients come and go.
+        self.tmux("set-option", "-g", "window-size", "manual")
+        self.tmux("resize-window", "-t", "e2e", "-x", str(WIDTH), "-y", str(HEIGHT))
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def capture(self, escapes=False):
+        args = ["capture-pane", "-p", "-t", "e2e"]
+        if escapes:
+            args.append("-e")
+        return self.tmux(*args)
+
+    def send(self, *keys):
+        """Sends tmux key names (Enter, Escape, Up, C-z, ...)."""
+        self.tmux("send-keys", "-t", "e2e", *keys)
+
+    def type(self, text):
+        """Sends text literally."""
+        self.tmux("send-keys", "-t", "e2e", "-l", text)
+
+    def wait_for_text(self, text, timeout=10):
+        return wait_until(lambda: text in self.capture(), timeout, repr(text), self.capture)
+
+    def wait_for_absence(self, text, timeout=10):
+        wait_until(lambda: text not in self.capture(), timeout, f"{text!r} to go", self.capture)
+
+    def row(self, n):
+        """Row n (1-based) of the pane, as text."""
+        rows = self.capture().split("\n")
+        return rows[n - 1] if n <= len(rows) else ""
+
+    # -- running vantor -----------------------------------------------------
+
+    def run_vantor(self, vantor, args=(), term="xterm-256color", lang="C.UTF-8", extra_env=None,
+                   directory=None):
+        """Runs vantor in the pane from a script that records the terminal's
+        modes before and after, vantor's pid and its exit code."""
+        directory = directory or self.path("work")
+        os.makedirs(directory, exist_ok=True)
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
+               "LC_ALL": lang}
+        env.update(extra_env or {})
+        env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
+        inner = f"echo $$ > {shlex.quote(self.path('pid'))}; exec env -i {env_words} " \
+                f"{shlex.quote(os.path.abspath(vantor))} {' '.join(shlex.quote(a) for a in args)}"
+        script = self.path("run.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n"
+                    f"cd {shlex.quote(directory)} || exit 99\n"
+                    f"stty -g > {shlex.quote(self.path('stty-before'))}\n"
+                    f"sh -c {shlex.quote(inner)}\n"
+                    f"echo $? > {shlex.quote(self.path('code.tmp'))}\n"
+                    f"stty -g > {shlex.quote(self.path('stty-after'))}\n"
+                    f"mv {shlex.quote(self.path('code.tmp'))} {shlex.quote(self.path('code'))}\n"
+                    "exec sleep 600\n")
+        self.start_shell_command(f"sh {shlex.quote(script)}")
+
+    def start_interactive_shell(self, term="xterm-256color", lang="C.UTF-8"):
+        """Starts an interactive bash with job control in the pane, in the
+        scratch directory's "work" folder, with a prompt of "$ "."""
+        directory = self.path("work")
+        os.makedirs(directory, exist_ok=True)
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
+               "LC_ALL": lang, "PS1": "$ "}
+        env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
+        self.start_shell_command(f"cd {shlex.quote(directory)} && exec env -i {env_words} "
+                                 "bash --norc --noprofile -i")
+        self.wait_for_text("$")  # capture drops the blank after it
+
+    def shell(self, command, result_file=None, timeout=10):
+        """Types a command line into the interactive shell; waits for the
+        file it writes, if one is named, and returns that file's text."""
+        self.type(command)
+        self.send("Enter")
+        if result_file:
+            return wait_until(lambda: self._read(result_file), timeout, f"{result_file} from {command!r}",
+                              self.capture)
+        return None
+
+    def path(self, name):
+        return os.path.join(self.scratch, name)
+
+    def pid(self, timeout=10):
+        text = wait_until(lambda: self._read("pid"), timeout, "vantor's pid")
+        return int(text)
+
+    def exit_code(self, timeout=10):
+        text = wait_until(lambda: self._read("code"), timeout, "vantor to end", self.capture)
+        return int(text)
+
+    def terminal_modes(self):
+        return self._read("stty-before"), self._read("stty-after")
+
+    def _read(self, name):
+        try:
+            with open(self.path(name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return ""
+
+    def close(self):
+        if self.started:
+            self.tmux("kill-server", check=False)
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def main(test):
+    """Runs test(arguments); exits 0 on success, 1 with the reason otherwise."""
+    if shutil.which("tmux") is None:
+        print("tmux is not installed", file=sys.stderr)
+        sys.exit(1)
+    arguments = parse_arguments()
+    try:
+        test(arguments)
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print("ok")
