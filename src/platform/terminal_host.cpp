@@ -114,6 +114,12 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
+using Clock = std::chrono::steady_clock;
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -256,7 +262,8 @@ void TerminalHost::ShowNotice(int width, int height) {
   SignalBlock block;
   const TerminalProfile& p = presenter_.profile();
   std::string notice = "VANTOR needs a terminal of at least 80x25; this one is " +
-                       std::to_string(width) + "x" + std::to_string(height) + ". Please enlarge it.";
+                       std::to_string(width) + "x" + std::to_string(height) +
+                       ". Please enlarge it.";
   buffer_ = p.resetAttributes + p.clearScreen;
   // Broken between words to the window's width, so that no word is cut.
   size_t lineLength = 0;
@@ -288,7 +295,8 @@ bool TerminalHost::Wait(int milliseconds, bool forInput) {
   inWait = 1;
   if (!SignalWaiting()) ready = poll(fds, watchInput ? 2 : 1, milliseconds);
   inWait = 0;
-  if (ready < 0 && errno != EINTR && errno != EAGAIN) Terminate(128 + SIGHUP);  // nothing to wait on
+  if (ready < 0 && errno != EINTR && errno != EAGAIN)
+    Terminate(128 + SIGHUP);  // nothing left to wait on
   if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
@@ -316,7 +324,10 @@ void TerminalHost::HandleSignals() {
 }
 
 // Ctrl-Z or SIGTSTP: the terminal as it was found, the process stopped; on
-// continuing, raw mode again and the whole screen painted afresh.
+// continuing, raw mode again and the whole screen painted afresh. The stop is
+// the one the terminal itself would cause, SIGTSTP's own: the system skips it
+// where no shell could continue the process (an orphaned process group),
+// where a SIGSTOP would leave it stopped for good.
 void TerminalHost::Suspend() {
   {
     SignalBlock block;
@@ -325,7 +336,9 @@ void TerminalHost::Suspend() {
     Write(buffer_);
     RestoreModes();
   }
-  raise(SIGSTOP);
+  Install(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  Install(SIGTSTP, OnSuspend);
   continued = 0;
   EnterRawMode();
   CheckSize(true);
@@ -340,7 +353,7 @@ void TerminalHost::ReadWaitingInput() {
     if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
     std::vector<int> decoded;
     decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded);
-    lastInput_ = std::chrono::steady_clock::now();
+    lastInput_ = Clock::now();
     bool suspend = false;
     for (int key : decoded) {
       if (key == kKeySuspend)
@@ -351,8 +364,7 @@ void TerminalHost::ReadWaitingInput() {
     if (suspend) Suspend();
     if (static_cast<size_t>(n) < sizeof bytes) break;
   }
-  if (decoder_.Incomplete() &&
-      std::chrono::steady_clock::now() - lastInput_ >= std::chrono::milliseconds(kEscapeTimeoutMs)) {
+  if (decoder_.Incomplete() && MillisecondsSince(lastInput_) >= kEscapeTimeoutMs) {
     std::vector<int> decoded;
     decoder_.Expire(decoded);
     keys_.insert(keys_.end(), decoded.begin(), decoded.end());
@@ -375,9 +387,8 @@ int TerminalHost::NextKey() {
     while (tooSmall_) Wait(-1, false);
     ReadWaitingInput();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no frame in between
-    if (decoder_.Incomplete()) {
-      auto since = std::chrono::steady_clock::now() - lastInput_;
-      auto left = kEscapeTimeoutMs - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
+      long long left = kEscapeTimeoutMs - MillisecondsSince(lastInput_);
       Wait(left > 0 ? static_cast<int>(left) : 0, true);
       continue;
     }
@@ -409,12 +420,11 @@ void TerminalHost::StopTone() {
 
 void TerminalHost::Delay(unsigned milliseconds) {
   Present();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  Clock::time_point start = Clock::now();
   for (;;) {  // keys typed meanwhile stay queued
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    Wait(static_cast<int>(left.count()), false);
+    long long left = static_cast<long long>(milliseconds) - MillisecondsSince(start);
+    if (left <= 0) return;
+    Wait(static_cast<int>(left), false);
   }
 }
 

@@ -25,7 +25,9 @@ class TerminalHost : public ConsoleHost {
   static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd);
   ~TerminalHost() override;
 
-  bool Monochrome() const override { return presenter_.profile().colours == ColourDepth::Monochrome; }
+  bool Monochrome() const override {
+    return presenter_.profile().colours == ColourDepth::Monochrome;
+  }
   int NextKey() override;
   bool KeyWaiting() override;
   void StartTone(unsigned hertz) override;

@@ -128,7 +128,8 @@ size_t KeyDecoder::DecodeOne(bool expired, std::vector<int>& keys, std::string_v
   return 1;
 }
 
-size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired, std::vector<int>& keys) const {
+size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
+                                std::vector<int>& keys) const {
   // The terminal's own key strings come first, the longest that matches.
   size_t matched = 0;
   int scanCode = -1;

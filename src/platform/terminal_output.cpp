@@ -130,7 +130,8 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.wrapsImmediately = TerminfoFlag("am") && !TerminfoFlag("xenl");
 
   // xterm and its kin shape the cursor even where the entry does not say so.
-  if (p.cursorShape.empty() && StartsWith(environment.term, "xterm")) p.cursorShape = "\x1b[%p1%d q";
+  if (p.cursorShape.empty() && StartsWith(environment.term, "xterm"))
+    p.cursorShape = "\x1b[%p1%d q";
   // Style 0 is the terminal's own default shape.
   if (!p.cursorShape.empty() && p.cursorShapeReset.empty())
     p.cursorShapeReset = FormatCapability(p.cursorShape, 0);
@@ -321,7 +322,8 @@ void ScreenPresenter::PutGlyph(uint8_t glyph, std::string& out) {
   out += glyphText_[glyph];
 }
 
-bool ScreenPresenter::Resend(const uint16_t* rowLooks, int first, int last, std::string& out) const {
+bool ScreenPresenter::Resend(const uint16_t* rowLooks, int first, int last,
+                             std::string& out) const {
   if (charset_ == Charset::Unknown) return false;
   int row = cursorRow_ - 1;
   for (int column = first; column < last; ++column) {

@@ -2,7 +2,7 @@
 the run with 128 + the signal and the terminal restored; a window below 80x25
 shows a notice until it is enlarged, keys typed meanwhile kept; Ctrl-Z
 suspends to the shell with the terminal restored, and fg paints the screen
-again where the run was.
+again where the run was; without job control Ctrl-Z does not stop the run.
 """
 
 import os
@@ -81,10 +81,30 @@ def suspend_and_resume(arguments):
         h.check(after == before, f"modes after the run {after}, before {before}")
 
 
+def suspend_without_job_control(arguments):
+    """Started from a script, no shell could continue a stopped run: Ctrl-Z
+    must not leave it stopped for good."""
+    with h.Session("no-job-control") as s:
+        s.run_vantor(arguments.vantor)
+        s.wait_for_text(FIELD + "_" * 12)
+        s.type("ab")
+        s.wait_for_text(FIELD + "ab" + "_" * 10)
+        s.send("C-z")
+        s.type("c")
+        s.wait_for_text(FIELD + "abc" + "_" * 9)
+        s.send("Enter")
+        s.wait_for_text("ABC.EXE not found...")
+        s.send("Enter")
+        h.check(s.exit_code() == 0, "run did not go on after Ctrl-Z")
+        before, after = s.terminal_modes()
+        h.check(before == after, f"modes {before} -> {after}")
+
+
 def test(arguments):
     ending_signals(arguments)
     small_window(arguments)
     suspend_and_resume(arguments)
+    suspend_without_job_control(arguments)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,207 @@
+// The terminal host on a pseudo-terminal in this process: what the core sees
+// of the keys typed, when frames are sent, the tone, and the terminal's modes
+// at the end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/terminal_host.h"
+#include "platform/terminfo.h"
+
+namespace vantor {
+namespace {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  ~PseudoTerminal() {
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the host has written, waiting up to `ms` for the first byte.
+  std::string Output(int ms = 200) const {
+    std::string out;
+    pollfd fd = {master_, POLLIN, 0};
+    while (poll(&fd, 1, out.empty() ? ms : 20) > 0) {
+      char buffer[8192];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  std::string Modes() const {
+    termios t;
+    std::memset(&t, 0, sizeof t);  // padding compares equal too
+    tcgetattr(slave_, &t);
+    return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+};
+
+struct HostOnPty {
+  PseudoTerminal pty;
+  std::string modesBefore;
+  std::unique_ptr<TerminalHost> host;
+  explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "") {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("NO_COLOR", noColor, 1);
+    unsetenv("COLORTERM");
+    modesBefore = pty.Modes();
+    host = TerminalHost::Start(pty.slave(), pty.slave());
+    if (host) {
+      InstallConsoleHost(host.get());
+      ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
+    }
+    pty.Output();  // the clear at the start
+  }
+  ~HostOnPty() {
+    if (host) host->Finish(0);
+    InstallConsoleHost(nullptr);
+    UnloadTerminfo();
+  }
+};
+
+TEST(TerminalHost, GivesTheCoreItsKeyCodes) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  EXPECT_FALSE(t.host->Monochrome());
+  t.pty.Type("\x1b[A");
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_TRUE(t.host->KeyWaiting());  // the scan code waits after the 0
+  EXPECT_EQ(t.host->NextKey(), 72);
+
+  t.pty.Type(std::string("\0x", 2));  // Ctrl-Space, then x typed ahead
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_FALSE(t.host->KeyWaiting());  // a lone 0: nothing waits after it
+  EXPECT_FALSE(t.host->KeyWaiting());
+  EXPECT_EQ(t.host->NextKey(), 'x');
+
+  t.pty.Type("\x7f\r\x03");
+  EXPECT_EQ(t.host->NextKey(), 8);
+  EXPECT_EQ(t.host->NextKey(), 13);
+  EXPECT_EQ(t.host->NextKey(), kBreakKey);
+
+  t.pty.Type("\x1b");  // a plain Esc, told apart by the time nothing follows it
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.host->NextKey(), 27);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEscapeTimeoutMs - 5));
+}
+
+TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  WriteText("hello");
+  t.pty.Type("ab");
+  EXPECT_TRUE(t.host->KeyWaiting());
+  EXPECT_EQ(t.host->NextKey(), 'a');
+  EXPECT_EQ(t.host->NextKey(), 'b');
+  EXPECT_EQ(t.pty.Output(50), "");  // typed ahead: no frame in between
+
+  std::thread typist([&t] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.pty.Type("c");
+  });
+  EXPECT_EQ(t.host->NextKey(), 'c');
+  typist.join();
+  std::string frame = t.pty.Output();
+  EXPECT_NE(frame.find("hello"), std::string::npos);  // shown before the wait
+  EXPECT_EQ(t.pty.Output(50), "");
+
+  t.pty.Type("d");  // kept through a delay
+  t.host->Delay(30);
+  EXPECT_EQ(t.host->NextKey(), 'd');
+}
+
+TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
+  MoveCursor(30, 5);
+  WriteText("last words");
+  t.host->Finish(0);
+  std::string out = t.pty.Output();
+  EXPECT_NE(out.find("last words"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // never cleared at the end
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
+  EXPECT_EQ(t.pty.Modes(), t.modesBefore);
+  t.host->Finish(0);  // a second end changes nothing
+  EXPECT_EQ(t.pty.Output(50), "");
+}
+
+TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
+  struct Case {
+    const char* term;
+    std::string start, stop;
+  } cases[] = {
+      {"linux", "\x1b[10;1200]\x1b[11;60]\a", "\x1b[10]\x1b[11]"},
+      {"xterm-256color", "\a", ""},
+  };
+  for (const Case& c : cases) {
+    HostOnPty t(c.term);
+    ASSERT_TRUE(t.host) << c.term;
+    t.host->Present();
+    t.pty.Output();
+    t.host->StartTone(1200);
+    EXPECT_EQ(t.pty.Output(), c.start) << c.term;
+    t.host->StopTone();
+    EXPECT_EQ(t.pty.Output(50), c.stop) << c.term;
+  }
+}
+
+TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
+  {
+    HostOnPty t("xterm-256color", "1");
+    ASSERT_TRUE(t.host);
+    EXPECT_TRUE(t.host->Monochrome());
+  }
+  {
+    HostOnPty t("vt100");
+    ASSERT_TRUE(t.host);
+    EXPECT_TRUE(t.host->Monochrome());
+  }
+  {
+    HostOnPty t("dumb");  // no cursor addressing
+    EXPECT_FALSE(t.host);
+    EXPECT_EQ(t.pty.Modes(), t.modesBefore);
+  }
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_FALSE(TerminalHost::Start(pipeFds[0], pipeFds[1]));
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+}  // namespace
+}  // namespace vantor
