@@ -210,9 +210,10 @@ void TerminalHost::Write(const std::string& bytes) {
   while (done < bytes.size()) {
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; there is no one to tell
+    if (n <= 0) break;  // the terminal is gone; there is no one to tell
     done += static_cast<size_t>(n);
   }
+  counts_.bytes += done;
 }
 
 void TerminalHost::SetExitBytes(int column, int row) {
@@ -229,6 +230,7 @@ void TerminalHost::Present() {
   buffer_.clear();
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   if (buffer_.empty()) return;
+  ++counts_.frames;
   Write(buffer_);
   SetExitBytes(CursorColumn(), CursorRow());
 }
@@ -238,6 +240,7 @@ void TerminalHost::ClearAndPaint() {
   buffer_.clear();
   presenter_.Clear(buffer_);
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
+  ++counts_.frames;
   Write(buffer_);
   SetExitBytes(CursorColumn(), CursorRow());
 }

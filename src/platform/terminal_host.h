@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ class TerminalHost : public ConsoleHost {
   void Delay(unsigned milliseconds) override;
   void Present() override;
   void Finish(int exitCode) override;
+
+  // What has gone to the terminal so far: frames (screens presented that
+  // needed any bytes) and bytes in all.
+  struct OutputCounts {
+    uint64_t frames = 0;
+    uint64_t bytes = 0;
+  };
+  const OutputCounts& outputCounts() const { return counts_; }
 
  private:
   TerminalHost(int inputFd, int outputFd, const termios& saved, const TerminalProfile& profile,
@@ -74,6 +83,7 @@ class TerminalHost : public ConsoleHost {
   bool toneSounding_ = false;
   bool finished_ = false;
   std::string buffer_;
+  OutputCounts counts_;
 };
 
 }  // namespace vantor
