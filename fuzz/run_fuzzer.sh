@@ -2,7 +2,9 @@
 # Runs one fuzz target for a bounded time on a scratch copy of its seed corpus,
 # so that the committed seeds are only read. Prints executions and coverage.
 set -euo pipefail
-fuzzer=$1 seeds=$2 seconds=$3
+# The target works in a scratch directory of its own, so every path given
+# to it must be absolute.
+fuzzer=$(realpath "$1") seeds=$(realpath "$2") seconds=$3
 work=$(mktemp -d /tmp/vantor-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus" "$work/artifacts"
