@@ -164,7 +164,7 @@ struct Scene {
   testing::TargetFile target;
   std::string path;
 
-  explicit Scene(const testing::TargetSpec& spec = {}) : target(testing::BuildTarget(spec)) {
+  explicit Scene(const testing::TargetSpec& shape = {}) : target(testing::BuildTarget(shape)) {
     path = dir / "Zumo.exe";
     target.WriteTo(path);
   }
@@ -224,13 +224,13 @@ TEST(EditorRun, AnswerNoWritesNothing) {
 }
 
 TEST(EditorRun, MonoOverrideWithoutChanges) {
-  testing::TargetSpec spec;
+  testing::TargetSpec shape;
   std::string colours;
   for (int i = 1; i <= 24; ++i) colours.push_back(static_cast<char>(kColours[i]));
-  spec.colours = colours;
+  shape.colours = colours;
 
   {
-    Scene scene(spec);
+    Scene scene(shape);
     auto result = scene.Run("\x1b" "Y", {"/M"});
     EXPECT_EQ(result.exitCode, 0);
     // The monochrome set goes into the colour-adapter slots as well.
@@ -240,7 +240,7 @@ TEST(EditorRun, MonoOverrideWithoutChanges) {
     EXPECT_EQ(scene.Changes(), expected);
   }
   {
-    Scene scene(spec);
+    Scene scene(shape);
     auto result = scene.Run("\x1b" "N", {"/m"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.tones, 1u);  // the summary was shown
@@ -249,14 +249,14 @@ TEST(EditorRun, MonoOverrideWithoutChanges) {
 }
 
 TEST(EditorRun, OutOfRangeValuesFromTheFile) {
-  testing::TargetSpec spec;
-  spec.sortLow = 7;
-  spec.archiver = 3;
-  spec.snow = 2;
-  spec.directVideo = 255;
-  spec.confirmExit = 0;
-  spec.version = testing::VersionBytes("M3.1H");  // configured before
-  Scene scene(spec);
+  testing::TargetSpec shape;
+  shape.sortLow = 7;
+  shape.archiver = 3;
+  shape.snow = 2;
+  shape.directVideo = 255;
+  shape.confirmExit = 0;
+  shape.version = testing::VersionBytes("M3.1H");  // configured before
+  Scene scene(shape);
   // Cycle the archiver (3 -> 4), toggle snow (2 -> 0); leave the rest.
   auto result = scene.Run(Times(2, kDown) + "\r" + kDown + "\r" + "\x1b" + "y");
   EXPECT_EQ(result.exitCode, 0);

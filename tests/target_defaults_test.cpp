@@ -53,18 +53,18 @@ class DefaultsTest : public ::testing::Test {
 };
 
 TEST_F(DefaultsTest, ReferenceLayout) {
-  TargetSpec spec;
-  spec.passedOver = 1;  // the byte right behind "QEXIT=" is not the value
-  spec.confirmExit = 0;
-  spec.mask = testing::MaskBytes("*.DOC", 'x');
-  const TargetFile target = BuildTarget(spec);
+  TargetSpec shape;
+  shape.passedOver = 1;  // the byte right behind "QEXIT=" is not the value
+  shape.confirmExit = 0;
+  shape.mask = testing::MaskBytes("*.DOC", 'x');
+  const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   EXPECT_EQ(BlockPosition, target.blockPosition);
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], testing::kReferenceOffsets[i]) << i;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(DefaultsRecord.TargetColours + 1), 24),
             testing::BuiltInColourBytes());
   EXPECT_EQ(DefaultsRecord.SortChoice, 1);
-  EXPECT_EQ(Stored(DefaultsRecord.FileMask), spec.mask);  // the places after the text too
+  EXPECT_EQ(Stored(DefaultsRecord.FileMask), shape.mask);  // the places after the text too
   EXPECT_EQ(DefaultsRecord.ArcUtility, 1);
   EXPECT_EQ(DefaultsRecord.CheckSnow, 0);
   EXPECT_EQ(DefaultsRecord.DirectVideo, 1);
@@ -82,12 +82,12 @@ TEST_F(DefaultsTest, Encodings) {
   };
   const Case cases[] = {{2, 0, 2, 0}, {0, 1, 256, 1}, {0xFF, 0xFF, -1, 255}, {7, 0, 7, 2}};
   for (const Case& c : cases) {
-    TargetSpec spec;
-    spec.sortLow = c.sortLow;
-    spec.sortHigh = c.sortHigh;
-    spec.snow = spec.directVideo = spec.confirmExit = c.boolean;
-    spec.archiver = 3;  // no range test
-    ASSERT_EQ(Read(BuildTarget(spec)), -1);
+    TargetSpec shape;
+    shape.sortLow = c.sortLow;
+    shape.sortHigh = c.sortHigh;
+    shape.snow = shape.directVideo = shape.confirmExit = c.boolean;
+    shape.archiver = 3;  // no range test
+    ASSERT_EQ(Read(BuildTarget(shape)), -1);
     EXPECT_EQ(DefaultsRecord.SortChoice, c.sort);
     EXPECT_EQ(DefaultsRecord.CheckSnow != 0, c.boolean != 0);
     EXPECT_EQ(DefaultsRecord.DirectVideo != 0, c.boolean != 0);
@@ -100,11 +100,11 @@ TEST_F(DefaultsTest, Encodings) {
 TEST_F(DefaultsTest, MarkersInTheBlock) {
   for (int field = 2; field <= 8; ++field) {
     SCOPED_TRACE(field);
-    TargetSpec spec;
-    spec.fieldPresent[static_cast<size_t>(field)] = false;
-    spec.sortLow = 3;
-    spec.version = testing::VersionBytes("3.1Z");
-    ASSERT_EQ(Read(BuildTarget(spec)), -1);
+    TargetSpec shape;
+    shape.fieldPresent[static_cast<size_t>(field)] = false;
+    shape.sortLow = 3;
+    shape.version = testing::VersionBytes("3.1Z");
+    ASSERT_EQ(Read(BuildTarget(shape)), -1);
     for (int i = 1; i <= 8; ++i)
       EXPECT_EQ(FieldOffset[i], i == field ? 0 : testing::kReferenceOffsets[i]) << i;
     // The field keeps its starting content.
@@ -164,9 +164,9 @@ TEST_F(DefaultsTest, VersionCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
-    TargetSpec spec;
-    spec.version = c.stored;
-    const int code = Read(BuildTarget(spec));
+    TargetSpec shape;
+    shape.version = c.stored;
+    const int code = Read(BuildTarget(shape));
     EXPECT_EQ(code, c.accepted ? -1 : 0);
     if (!c.accepted) {
       EXPECT_EQ(Trimmed(RowText(5)), "Zumo.exe  is wrong version of Brisko...");
@@ -230,10 +230,10 @@ std::string Expected(const TargetFile& target, const DefaultsRecordType& r, bool
 }
 
 TEST_F(DefaultsTest, WriteChangesOnlyTheValuesAndKeepsSizeAndStamp) {
-  TargetSpec spec;
-  spec.snow = 255;  // written back as 1
-  spec.mask = testing::MaskBytes("*.C", 'q');
-  const TargetFile target = BuildTarget(spec);
+  TargetSpec shape;
+  shape.snow = 255;  // written back as 1
+  shape.mask = testing::MaskBytes("*.C", 'q');
+  const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   const auto stamp = StampOf(File());
 
@@ -271,9 +271,9 @@ TEST_F(DefaultsTest, VersionMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
-    TargetSpec spec;
-    spec.version = c.stored;
-    const TargetFile target = BuildTarget(spec);
+    TargetSpec shape;
+    shape.version = c.stored;
+    const TargetFile target = BuildTarget(shape);
     ASSERT_EQ(Read(target), -1);
     ASSERT_EQ(Write(), -1);
     const std::string bytes = ReadFileBytes(File());
@@ -291,10 +291,10 @@ TEST_F(DefaultsTest, VersionMark) {
 }
 
 TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
-  TargetSpec spec;
-  spec.mask = testing::StoredString(12, 200, "*.*");
-  spec.version = testing::StoredString(6, 255, "M3.1H");
-  const TargetFile target = BuildTarget(spec);
+  TargetSpec shape;
+  shape.mask = testing::StoredString(12, 200, "*.*");
+  shape.version = testing::StoredString(6, 255, "M3.1H");
+  const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   EXPECT_EQ(DefaultsRecord.FileMask.length, 200);
   EXPECT_EQ(DefaultsRecord.FileMask.Length(), 12);
@@ -303,10 +303,10 @@ TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
 }
 
 TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
-  TargetSpec spec;
-  spec.fieldPresent[testing::kFieldSort] = false;
-  spec.fieldPresent[testing::kFieldConfirmExit] = false;
-  const TargetFile target = BuildTarget(spec);
+  TargetSpec shape;
+  shape.fieldPresent[testing::kFieldSort] = false;
+  shape.fieldPresent[testing::kFieldConfirmExit] = false;
+  const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   DefaultsRecord.SortChoice = 4;
   DefaultsRecord.ConfirmExit = 0;

@@ -55,11 +55,11 @@ class MarkerScanTest : public ::testing::Test {
     return result;
   }
   static std::string Filler(int32_t size) {
-    TargetSpec spec;
-    spec.size = size;
-    spec.withBlock = false;
-    for (auto& flag : spec.flags) flag.present = false;
-    return BuildTarget(spec).bytes;
+    TargetSpec shape;
+    shape.size = size;
+    shape.withBlock = false;
+    for (auto& flag : shape.flags) flag.present = false;
+    return BuildTarget(shape).bytes;
   }
   TargetScene scene;
 };

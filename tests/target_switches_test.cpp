@@ -74,9 +74,9 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
     SCOPED_TRACE(::testing::Message() << testing::kFlagMarkers[c.flag] << int{c.stored} << " " << c.keys);
     TargetScene scene;
     BatchHost& host = scene.Console(c.keys);
-    TargetSpec spec;
-    spec.flags[static_cast<size_t>(c.flag)].value = c.stored;
-    const TargetFile target = BuildTarget(spec);
+    TargetSpec shape;
+    shape.flags[static_cast<size_t>(c.flag)].value = c.stored;
+    const TargetFile target = BuildTarget(shape);
     const std::string file = scene / "zumo.exe";  // found without regard to case
     target.WriteTo(file);
     testing::SetStamp(file, 900'000'000, 987'654'321);
@@ -104,7 +104,7 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
 TEST(SettingSwitch, WrongVersion) {
   struct Case {
     const char* what;
-    TargetSpec spec;
+    TargetSpec shape;
     const char* name;  // TargetFileName; the file is written as ZUMO.EXE
   };
   TargetSpec noMarker;
@@ -124,7 +124,7 @@ TEST(SettingSwitch, WrongVersion) {
     SCOPED_TRACE(c.what);
     TargetScene scene;
     scene.Console("y");
-    const TargetFile target = BuildTarget(c.spec);
+    const TargetFile target = BuildTarget(c.shape);
     target.WriteTo(scene / "ZUMO.EXE");
     TargetFileName = c.name;
     EXPECT_EQ(CatchEnd([] { SettingSwitch(kVideoSwitch); }), 0);

@@ -67,10 +67,10 @@ std::string VersionBytes(std::string_view text, char fill) {
 
 std::string BuiltInColourBytes() { return std::string(reinterpret_cast<const char*>(kBuiltIn), 24); }
 
-TargetFile BuildTarget(const TargetSpec& spec) {
+TargetFile BuildTarget(const TargetSpec& shape) {
   TargetFile file;
-  file.bytes.resize(static_cast<size_t>(spec.size < 0 ? 0 : spec.size));
-  uint32_t state = spec.fillerSeed;
+  file.bytes.resize(static_cast<size_t>(shape.size < 0 ? 0 : shape.size));
+  uint32_t state = shape.fillerSeed;
   for (char& c : file.bytes) {
     state = state * 1103515245u + 12345u;
     auto byte = static_cast<uint8_t>(state >> 16);
@@ -79,29 +79,29 @@ TargetFile BuildTarget(const TargetSpec& spec) {
   }
 
   Layout layout(file.bytes);
-  const int64_t block = static_cast<int64_t>(spec.size) - spec.blockFromEnd;
-  file.blockPosition = spec.withBlock ? static_cast<int32_t>(block) : -1;
+  const int64_t block = static_cast<int64_t>(shape.size) - shape.blockFromEnd;
+  file.blockPosition = shape.withBlock ? static_cast<int32_t>(block) : -1;
   file.valueAt.fill(-1);
-  if (spec.withBlock) {
-    const auto& present = spec.fieldPresent;
+  if (shape.withBlock) {
+    const auto& present = shape.fieldPresent;
     layout.PutMarker(block + 0, "COLORS=", present[kFieldColours]);
-    layout.Put(block + 7, Exactly(spec.colours, 24, BuiltInColourBytes()));
+    layout.Put(block + 7, Exactly(shape.colours, 24, BuiltInColourBytes()));
     layout.PutMarker(block + 32, "SORT=", present[kFieldSort]);
-    layout.PutByte(block + 37, spec.sortLow);
-    layout.PutByte(block + 38, spec.sortHigh);
+    layout.PutByte(block + 37, shape.sortLow);
+    layout.PutByte(block + 38, shape.sortHigh);
     layout.PutMarker(block + 40, "MASK=", present[kFieldMask]);
-    layout.Put(block + 45, Exactly(spec.mask, 13, MaskBytes("*.*")));
+    layout.Put(block + 45, Exactly(shape.mask, 13, MaskBytes("*.*")));
     layout.PutByte(block + 58, 0);
     layout.PutMarker(block + 60, "ALTARC=", present[kFieldArchiver]);
-    layout.PutByte(block + 67, spec.archiver);
+    layout.PutByte(block + 67, shape.archiver);
     layout.PutByte(block + 68, 0);
     layout.PutMarker(block + 70, "CHKSNOW=", present[kFieldSnow]);
-    layout.PutByte(block + 78, spec.snow);
+    layout.PutByte(block + 78, shape.snow);
     layout.PutMarker(block + 80, "DIRECTVIDEO=", present[kFieldDirectVideo]);
-    layout.PutByte(block + 92, spec.directVideo);
+    layout.PutByte(block + 92, shape.directVideo);
     layout.PutMarker(block + 94, "QEXIT=", present[kFieldConfirmExit]);
-    layout.PutByte(block + 100, spec.passedOver);
-    layout.PutByte(block + 101, spec.confirmExit);
+    layout.PutByte(block + 100, shape.passedOver);
+    layout.PutByte(block + 101, shape.confirmExit);
     layout.PutByte(block + 102, 0);
     layout.PutMarker(block + 104, "XTRUE=", true);
     layout.PutByte(block + 110, 1);
@@ -109,25 +109,25 @@ TargetFile BuildTarget(const TargetSpec& spec) {
     layout.PutByte(block + 119, 0);
     layout.PutByte(block + 120, 0);
     layout.PutMarker(block + 122, "VERn=", present[kFieldVersion]);
-    layout.Put(block + 127, Exactly(spec.version, 7, VersionBytes("3.1H")));
+    layout.Put(block + 127, Exactly(shape.version, 7, VersionBytes("3.1H")));
     layout.PutByte(block + 134, 0);
     for (int i = 1; i <= 8; ++i) file.valueAt[static_cast<size_t>(i)] = static_cast<int32_t>(block + kReferenceOffsets[i]);
   }
 
   for (int flag = 0; flag < 4; ++flag) {
-    const FlagSpec& f = spec.flags[static_cast<size_t>(flag)];
+    const FlagSpec& f = shape.flags[static_cast<size_t>(flag)];
     const std::string_view marker = kFlagMarkers[flag];
     file.markerAt[static_cast<size_t>(flag)] = file.flagAt[static_cast<size_t>(flag)] = -1;
     if (!f.present) continue;
     int64_t at = (flag == kFlagNovice && f.fromEnd == 0) ? block + 136
-                                                        : static_cast<int64_t>(spec.size) - f.fromEnd;
+                                                        : static_cast<int64_t>(shape.size) - f.fromEnd;
     layout.PutMarker(at, marker, true);
     layout.PutByte(at + static_cast<int64_t>(marker.size()), f.value);
     file.markerAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at);
     file.flagAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at + static_cast<int64_t>(marker.size()));
   }
 
-  for (const Patch& patch : spec.patches) layout.Put(patch.at, patch.bytes);
+  for (const Patch& patch : shape.patches) layout.Put(patch.at, patch.bytes);
   return file;
 }
 

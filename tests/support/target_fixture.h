@@ -99,7 +99,7 @@ struct TargetFile {
   uint8_t ByteAt(int32_t offset) const { return static_cast<uint8_t>(bytes.at(static_cast<size_t>(offset))); }
 };
 
-TargetFile BuildTarget(const TargetSpec& spec = {});
+TargetFile BuildTarget(const TargetSpec& shape = {});
 
 // Stored forms of the short-string values: the length byte, then the places
 // (text first, the rest `fill`). The length byte may be given separately to
