@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/console_host.h"
 #include "run_harness.h"
+#include "screen_checks.h"
 
 namespace vantor {
 namespace {
@@ -21,26 +22,16 @@ using namespace std::string_literals;
 using testing::CatchEnd;
 using testing::FreshConsole;
 using testing::RowBytes;
+using namespace vantor::testing;
 
-constexpr ColourTable kColours = {
-    0,
-    0x1E, 0x2F, 0x3A, 0x4B, 0x17, 0x5C, 0x6D, 0x71, 0x13, 0x24, 0x35, 0x46,
-    0x0F, 0x09, 0x01, 0x0B, 0x70, 0x0A, 0x0C, 0x0D, 0x0E, 0x78, 0x79, 0x7A,
-};
 constexpr uint8_t kRole4 = 0x4B, kRole5 = 0x17, kRole7 = 0x6D;
 
-const std::string kUp = "\0H"s, kDown = "\0P"s, kLeft = "\0K"s, kRight = "\0M"s;
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
 // From the start of the defaults menu into the colour menu.
 const std::string kToColours = Times(6, kDown) + "\r";
 
 void LoadDefaults() {
-  std::memcpy(WorkingColours, kColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kColours, sizeof WorkingColours);
+  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
+  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
   std::memcpy(FactoryColours, kBuiltInColours, sizeof FactoryColours);
   DefaultsRecord.TargetVersion = "3.1H";
   ApplyColourRoles();
@@ -88,28 +79,7 @@ bool MenuUntilKeysUsedUp(const std::string& keys) {
   return usedUp;
 }
 
-void FillScreen() {
-  uint8_t* screen = ScreenMemory();
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    screen[i] = '#';
-    screen[i + 1] = 0x99;
-  }
-}
 
-::testing::AssertionResult Cells(int column, int row, std::string_view text, uint8_t attribute) {
-  int last = column + static_cast<int>(text.size()) - 1;
-  std::string shown = RowBytes(row, column, last);
-  if (shown != text)
-    return ::testing::AssertionFailure()
-           << "row " << row << " from column " << column << ": \"" << shown << "\", expected \""
-           << text << "\"";
-  for (int c = column; c <= last; ++c)
-    if (CellAttribute(c, row) != attribute)
-      return ::testing::AssertionFailure() << "cell (" << c << "," << row << ") has attribute "
-                                           << int{CellAttribute(c, row)} << ", expected "
-                                           << int{attribute};
-  return ::testing::AssertionSuccess();
-}
 
 // ---------------------------------------------------------------------------
 // The box
@@ -272,8 +242,8 @@ TEST(ColourMenu, PickerSetsTheItemsSlot) {
     // Leaves through Esc in the colour menu; the keys run out in the main menu.
     EXPECT_EQ(CatchEnd(DefaultsMenu), 255);
     ColourTable expected;
-    std::memcpy(expected, kColours, sizeof expected);
-    expected[c.slot] = static_cast<uint8_t>((kColours[c.slot] + 16) & 0x7F);
+    std::memcpy(expected, kDistinctColours, sizeof expected);
+    expected[c.slot] = static_cast<uint8_t>((kDistinctColours[c.slot] + 16) & 0x7F);
     for (int i = 1; i <= kColourSlots; ++i) {
       EXPECT_EQ(DefaultsRecord.TargetColours[i], expected[i]) << "slot " << i;
       EXPECT_EQ(WorkingColours[i], expected[i]) << "slot " << i;
@@ -288,8 +258,8 @@ TEST(ColourMenu, EscInPickerKeepsColours) {
   FreshConsole(kToColours + Times(3, kDown) + "\r" + kRight + kDown + kDown + "\x1b" + "\x1b");
   LoadDefaults();
   EXPECT_EQ(CatchEnd(DefaultsMenu), 255);
-  EXPECT_EQ(std::memcmp(DefaultsRecord.TargetColours, kColours, sizeof kColours), 0);
-  EXPECT_EQ(std::memcmp(WorkingColours, kColours, sizeof kColours), 0);
+  EXPECT_EQ(std::memcmp(DefaultsRecord.TargetColours, kDistinctColours, sizeof kDistinctColours), 0);
+  EXPECT_EQ(std::memcmp(WorkingColours, kDistinctColours, sizeof kDistinctColours), 0);
   EXPECT_TRUE(Changed);
 }
 

@@ -10,6 +10,7 @@
 #include "editor/menu.h"
 #include "platform/console.h"
 #include "run_harness.h"
+#include "screen_checks.h"
 
 namespace vantor {
 namespace {
@@ -18,27 +19,15 @@ using namespace std::string_literals;
 using testing::CatchEnd;
 using testing::FreshConsole;
 using testing::RowBytes;
+using namespace vantor::testing;
 
-// Twelve distinct roles in each half, none of them 7 or 15, so that every
-// attribute on the screen tells which role (or fixed attribute) drew it.
-constexpr ColourTable kColours = {
-    0,
-    0x1E, 0x2F, 0x3A, 0x4B, 0x17, 0x5C, 0x6D, 0x71, 0x13, 0x24, 0x35, 0x46,
-    0x0F, 0x09, 0x01, 0x0B, 0x70, 0x0A, 0x0C, 0x0D, 0x0E, 0x78, 0x79, 0x7A,
-};
 constexpr uint8_t kRole1 = 0x1E, kRole4 = 0x4B, kRole5 = 0x17, kRole11 = 0x35;
 
-const std::string kUp = "\0H"s, kDown = "\0P"s;
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
 
 // The state after ReadDefaults and PrepareColours on a typical target.
 void LoadDefaults() {
-  std::memcpy(WorkingColours, kColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kColours, sizeof WorkingColours);
+  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
+  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
   std::memcpy(FactoryColours, kBuiltInColours, sizeof FactoryColours);
   DefaultsRecord.SortChoice = 1;
   DefaultsRecord.FileMask = "*.PAS";
@@ -50,31 +39,8 @@ void LoadDefaults() {
   ApplyColourRoles();
 }
 
-// Fills every cell with '#' in 0x99, to show which cells a drawing touches.
-void FillScreen() {
-  uint8_t* screen = ScreenMemory();
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    screen[i] = '#';
-    screen[i + 1] = 0x99;
-  }
-}
 
-::testing::AssertionResult Cells(int column, int row, std::string_view text, uint8_t attribute) {
-  int last = column + static_cast<int>(text.size()) - 1;
-  std::string shown = RowBytes(row, column, last);
-  if (shown != text)
-    return ::testing::AssertionFailure()
-           << "row " << row << " from column " << column << ": \"" << shown << "\", expected \""
-           << text << "\"";
-  for (int c = column; c <= last; ++c)
-    if (CellAttribute(c, row) != attribute)
-      return ::testing::AssertionFailure() << "cell (" << c << "," << row << ") has attribute "
-                                           << int{CellAttribute(c, row)} << ", expected "
-                                           << int{attribute};
-  return ::testing::AssertionSuccess();
-}
 
-std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // Runs the menu on the typical target (changed by `setup`) with these keys.
 template <typename Setup>
@@ -317,7 +283,7 @@ TEST(DefaultsMenu, SpaceWithoutActionStillSetsChanged) {
     EXPECT_EQ(RunMenu(keys), 255);
     EXPECT_TRUE(Changed);
     EXPECT_EQ(DefaultsRecord.FileMask.View(), "*.PAS");
-    EXPECT_EQ(std::memcmp(DefaultsRecord.TargetColours, kColours, sizeof kColours), 0);
+    EXPECT_EQ(std::memcmp(DefaultsRecord.TargetColours, kDistinctColours, sizeof kDistinctColours), 0);
     EXPECT_EQ(DefaultsRecord.SortChoice, 1);
   }
 }

@@ -11,6 +11,7 @@
 #include "editor/summary.h"
 #include "platform/console.h"
 #include "run_harness.h"
+#include "screen_checks.h"
 #include "target_fixture.h"
 
 namespace vantor {
@@ -20,24 +21,14 @@ using namespace std::string_literals;
 using testing::CatchEnd;
 using testing::FreshConsole;
 using testing::RowBytes;
+using namespace vantor::testing;
 
-constexpr ColourTable kColours = {
-    0,
-    0x1E, 0x2F, 0x3A, 0x4B, 0x17, 0x5C, 0x6D, 0x71, 0x13, 0x24, 0x35, 0x46,
-    0x0F, 0x09, 0x01, 0x0B, 0x70, 0x0A, 0x0C, 0x0D, 0x0E, 0x78, 0x79, 0x7A,
-};
 constexpr uint8_t kRole1 = 0x1E, kRole3 = 0x3A, kRole5 = 0x17;
 
-const std::string kUp = "\0H"s, kDown = "\0P"s, kRight = "\0M"s;
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
 
 void LoadDefaults() {
-  std::memcpy(WorkingColours, kColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kColours, sizeof WorkingColours);
+  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
+  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
   DefaultsRecord.SortChoice = 2;
   DefaultsRecord.FileMask = "*.PAS";
   DefaultsRecord.ArcUtility = 1;
@@ -49,20 +40,6 @@ void LoadDefaults() {
   TextAttribute = 7;  // as the last menu drawing leaves it
 }
 
-::testing::AssertionResult Cells(int column, int row, std::string_view text, uint8_t attribute) {
-  int last = column + static_cast<int>(text.size()) - 1;
-  std::string shown = RowBytes(row, column, last);
-  if (shown != text)
-    return ::testing::AssertionFailure()
-           << "row " << row << " from column " << column << ": \"" << shown << "\", expected \""
-           << text << "\"";
-  for (int c = column; c <= last; ++c)
-    if (CellAttribute(c, row) != attribute)
-      return ::testing::AssertionFailure() << "cell (" << c << "," << row << ") has attribute "
-                                           << int{CellAttribute(c, row)} << ", expected "
-                                           << int{attribute};
-  return ::testing::AssertionSuccess();
-}
 
 bool ScreenBlankIn(uint8_t attribute) {
   for (int row = 1; row <= 25; ++row)
@@ -91,7 +68,7 @@ TEST(SummaryScreen, ScreenAtTheQuestion) {
     BatchHost& host = FreshConsole("");  // the keys run out at the question
     LoadDefaults();
     (viaMonoOverride ? MonoOverride : Changed) = true;
-    if (viaMonoOverride) std::memcpy(WorkingColours + 13, kColours + 1, 12);  // same roles
+    if (viaMonoOverride) std::memcpy(WorkingColours + 13, kDistinctColours + 1, 12);  // same roles
     EXPECT_EQ(CatchEnd(SummaryScreen), 255);
     EXPECT_EQ(host.tones(), 1u);
     EXPECT_EQ(host.lastToneHertz(), 1200u);
@@ -226,7 +203,7 @@ TEST(EditorRun, AnswerNoWritesNothing) {
 TEST(EditorRun, MonoOverrideWithoutChanges) {
   testing::TargetSpec shape;
   std::string colours;
-  for (int i = 1; i <= 24; ++i) colours.push_back(static_cast<char>(kColours[i]));
+  for (int i = 1; i <= 24; ++i) colours.push_back(static_cast<char>(kDistinctColours[i]));
   shape.colours = colours;
 
   {
@@ -236,7 +213,7 @@ TEST(EditorRun, MonoOverrideWithoutChanges) {
     // The monochrome set goes into the colour-adapter slots as well.
     auto expected = MarkedVersion(scene);
     for (int i = 1; i <= 12; ++i)
-      expected[scene.At(testing::kFieldColours, i - 1)] = kColours[i + 12];
+      expected[scene.At(testing::kFieldColours, i - 1)] = kDistinctColours[i + 12];
     EXPECT_EQ(scene.Changes(), expected);
   }
   {
