@@ -184,10 +184,6 @@ ScreenPresenter::ScreenPresenter(const TerminalProfile& profile) : profile_(prof
         glyphInSet_[entry.pc] = true;
       }
 
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      addresses_[(row - 1) * kScreenColumns + column - 1] =
-          FormatCapability(profile_.cursorAddress, row - 1, column - 1);
   for (int column = 1; column <= kScreenColumns; ++column) {
     columnMoves_[column] = FormatCapability(profile_.columnAddress, column - 1);
     rightMoves_[column] = FormatCapability(profile_.cursorRightBy, column);
@@ -335,9 +331,15 @@ bool ScreenPresenter::Resend(const uint16_t* rowLooks, int first, int last,
   return true;
 }
 
+const std::string& ScreenPresenter::AddressOf(int column, int row) const {
+  std::string& address = addresses_[(row - 1) * kScreenColumns + column - 1];
+  if (address.empty()) address = FormatCapability(profile_.cursorAddress, row - 1, column - 1);
+  return address;
+}
+
 void ScreenPresenter::MoveTo(int column, int row, const uint16_t* rowLooks, std::string& out) {
   if (cursorKnown_ && cursorColumn_ == column && cursorRow_ == row) return;
-  const std::string& address = addresses_[(row - 1) * kScreenColumns + column - 1];
+  const std::string& address = AddressOf(column, row);
   std::string relative;
   bool usable = cursorKnown_;
   int from = cursorColumn_;
@@ -422,7 +424,7 @@ void ScreenPresenter::Leave(int cursorColumn, int cursorRow, std::string& out) c
   out += profile_.showCursor;
   if (shapeSent_) out += profile_.cursorShapeReset;
   int row = cursorRow < 1 ? 1 : (cursorRow > kScreenRows ? kScreenRows : cursorRow);
-  out += addresses_[(row - 1) * kScreenColumns];
+  out += AddressOf(1, row);
   if (cursorColumn > 1) out += '\n';  // the next line, scrolling at the terminal's bottom
 }
 

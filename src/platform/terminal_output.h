@@ -110,6 +110,9 @@ class ScreenPresenter {
   void AppendStyle(uint8_t from, uint8_t to, bool fromKnown, std::string& out) const;
   void PutGlyph(uint8_t glyph, std::string& out);
   void MoveTo(int column, int row, const uint16_t* looks, std::string& out);
+  // The cursor address of a cell, formatted the first time it is needed
+  // (formatting all 2000 took longer than the rest of the start-up).
+  const std::string& AddressOf(int column, int row) const;
   // The bytes that redraw cells [first, last) of a row as they stand, or
   // false when that cannot be done without changing the pen or charset.
   bool Resend(const uint16_t* rowLooks, int first, int last, std::string& out) const;
@@ -117,7 +120,7 @@ class ScreenPresenter {
   TerminalProfile profile_;
   std::array<std::string, 256> glyphText_;  // what each PC character is sent as
   std::array<bool, 256> glyphInSet_{};      // sent inside the line-drawing set
-  std::array<std::string, kCells> addresses_;  // cup for each cell
+  mutable std::array<std::string, kCells> addresses_;  // cup for each cell, "" until needed
   std::array<std::string, kScreenColumns + 1> columnMoves_;  // hpa, by column
   std::array<std::string, kScreenRows + 1> rowMoves_;        // vpa, by row
   std::array<std::string, kScreenColumns + 1> rightMoves_;   // cuf, by distance
