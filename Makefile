@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 all: build
 
 $(BUILD)/release/build.ninja:
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BENCH=ON $(CMAKE_FLAGS)
 
 $(BUILD)/fuzz/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -38,6 +38,13 @@ test-sanitize: $(BUILD)/sanitize/build.ninja
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	cd $(BUILD)/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The performance table, measured on the release build (the one installed).
+# A release directory configured before the benchmarks existed gets them too.
+bench: $(BUILD)/release/build.ninja
+	cmake -S . -B $(BUILD)/release -DVANTOR_BENCH=ON >/dev/null
+	cmake --build $(BUILD)/release -j $(JOBS) --target vantor vantor_bench
+	$(BUILD)/release/bench/vantor_bench
 
 # Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default).
 FUZZ_SECONDS ?= 30

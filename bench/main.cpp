@@ -1,0 +1,46 @@
+// vantor_bench [--quick] [--vantor PATH] [Google Benchmark flags]: measures
+// VANTOR against its performance limits and prints one table. --quick is the
+// smoke run of the test suite: tiny repetitions, figures not to be trusted.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+int main(int argc, char** argv) {
+  using namespace vantor::bench;
+  Effort effort;
+  std::string vantor = VANTOR_BINARY;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      effort.quick = true;
+      effort.queuedKeys = 1000;
+      effort.startRuns = 3;
+    } else if (std::strcmp(argv[i], "--vantor") == 0 && i + 1 < argc) {
+      vantor = argv[++i];
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+
+  UseRunEnvironment();
+  Table table;
+  try {
+    MeasureFrameBytes(table);
+    MeasureQueuedKeys(table, effort);
+    MeasureStartToFirstFrame(table, effort, vantor);
+    MeasureSystemCalls(table, vantor);
+    MeasurePeakMemory(table, vantor);
+    MeasurePieces(table, effort, static_cast<int>(rest.size()), rest.data());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantor_bench: %s\n", e.what());
+    return 1;
+  }
+  std::string title = "VANTOR performance: " + vantor;
+  if (effort.quick) title += " (quick smoke run: tiny repetitions, figures not meaningful)";
+  std::fputs(table.Render(title).c_str(), stdout);
+  return 0;
+}

@@ -1,0 +1,227 @@
+// The pieces, timed by Google Benchmark: the presenter's frames, the core's
+// work for one picker key, the key decoder, and reading the defaults.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "bench_support.h"
+#include "driver/run.h"
+#include "driver/state.h"
+#include "editor/colour.h"
+#include "platform/batch_host.h"
+#include "platform/console.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_output.h"
+#include "platform/terminfo.h"
+#include "target/defaults.h"
+
+namespace vantor::bench {
+
+namespace {
+
+using Screen = std::array<uint8_t, kScreenBytes>;
+
+// Screens the program shows, kept at every key: the menu, then two picker
+// screens one Right apart.
+struct Screens {
+  Screen menu{}, picker{}, pickerRight{};
+  TerminalProfile profile;
+};
+
+class SnapshotHost final : public ConsoleHost {
+ public:
+  explicit SnapshotHost(std::string keys) : keys_(std::move(keys)) {}
+  bool Monochrome() const override { return false; }
+  int NextKey() override {
+    if (next_ == 0 || keys_[next_ - 1] != '\0') Snap();  // not between a 0 and its scan code
+    if (next_ >= keys_.size()) return kBreakKey;
+    return static_cast<uint8_t>(keys_[next_++]);
+  }
+  bool KeyWaiting() override { return next_ > 0 && keys_[next_ - 1] == '\0'; }
+  void StartTone(unsigned) override {}
+  void StopTone() override {}
+  void Delay(unsigned) override {}
+  void Present() override {}
+  void Finish(int) override {}
+  std::vector<Screen> shots;
+
+ private:
+  void Snap() {
+    shots.emplace_back();
+    std::memcpy(shots.back().data(), ScreenMemory(), kScreenBytes);
+  }
+  std::string keys_;
+  size_t next_ = 0;
+};
+
+const Screens& TheScreens() {
+  static std::unique_ptr<Screens> screens = [] {
+    auto s = std::make_unique<Screens>();
+    int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (!LoadTerminfo(devNull, "xterm-256color")) throw std::runtime_error("no xterm-256color");
+    TerminalEnvironment environment;
+    environment.term = "xterm-256color";
+    environment.utf8 = true;
+    s->profile = ReadTerminalProfile(environment);
+    close(devNull);
+
+    SampleDir dir;
+    std::string keys;
+    for (int i = 0; i < 6; ++i) keys.append("\0P", 2);
+    keys += "\r\r";
+    keys.append("\0M", 2);
+    SnapshotHost host(keys);
+    PrepareCore(host, dir.path());
+    CatchEnd([] { RunSequence(); });
+    // Shots: the menu, six after Down, the colour menu, the picker, after Right.
+    if (host.shots.size() < 10) throw std::runtime_error("the screens were not all shown");
+    s->menu = host.shots[0];
+    s->picker = host.shots[8];
+    s->pickerRight = host.shots[9];
+    return s;
+  }();
+  return *screens;
+}
+
+void PresenterPickerKey(benchmark::State& state) {
+  const Screens& s = TheScreens();
+  ScreenPresenter presenter(s.profile);
+  std::string out;
+  presenter.Frame(s.picker.data(), 1, 1, false, out);
+  bool right = false;
+  for (auto _ : state) {
+    out.clear();
+    right = !right;
+    presenter.Frame(right ? s.pickerRight.data() : s.picker.data(), 1, 1, false, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PresenterPickerKey);
+
+void PresenterFullFrame(benchmark::State& state) {
+  const Screens& s = TheScreens();
+  ScreenPresenter presenter(s.profile);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    presenter.Clear(out);
+    presenter.Frame(s.menu.data(), 1, 1, false, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PresenterFullFrame);
+
+void PresenterStart(benchmark::State& state) {
+  const Screens& s = TheScreens();
+  for (auto _ : state) {
+    auto presenter = std::make_unique<ScreenPresenter>(s.profile);
+    benchmark::DoNotOptimize(presenter.get());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PresenterStart);
+
+// The core's own work for a picker key (screen save and restore, the live
+// sample, the box), with a host that draws nothing.
+void CorePickerKey(benchmark::State& state) {
+  constexpr int kKeys = 256;
+  std::string keys;
+  for (int i = 0; i < kKeys; ++i) keys.append("\0M", 2);
+  keys += "\r";
+  SampleDir dir;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BatchHost host = BatchHost::FromKeys(keys);
+    PrepareCore(host, dir.path());
+    CatchEnd([] {
+      ReadDefaults();
+      PrepareColours();
+    });
+    state.ResumeTiming();
+    CatchEnd([] { ColourPicker(DefaultsRecord.TargetColours[1], 1); });
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(CorePickerKey);
+
+void DecodeArrowKeys(benchmark::State& state) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "\x1b[C";
+  KeyDecoder decoder(true);
+  std::vector<int> keys;
+  for (auto _ : state) {
+    keys.clear();
+    decoder.Feed(bytes, keys);
+    benchmark::DoNotOptimize(keys.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(DecodeArrowKeys);
+
+void ReadTheDefaults(benchmark::State& state) {
+  SampleDir dir;
+  BatchHost host = BatchHost::FromKeys("");
+  PrepareCore(host, dir.path());
+  for (auto _ : state) CatchEnd([] { ReadDefaults(); });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReadTheDefaults);
+
+const char* Describe(const std::string& name) {
+  if (name == "PresenterPickerKey") return "Presenter: one picker-key frame";
+  if (name == "PresenterFullFrame") return "Presenter: clear and full first frame";
+  if (name == "PresenterStart") return "Presenter: construction";
+  if (name == "CorePickerKey") return "Core: one picker key, drawing included";
+  if (name == "DecodeArrowKeys") return "Key decoder: one arrow key";
+  if (name == "ReadTheDefaults") return "ReadDefaults on the sample target";
+  return nullptr;
+}
+
+// Keeps each benchmark's CPU time per item as a row.
+class RowReporter final : public benchmark::BenchmarkReporter {
+ public:
+  explicit RowReporter(Table& table) : table_(table) {}
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const char* what = Describe(name);
+      auto items = run.counters.find("items_per_second");
+      double seconds = items != run.counters.end() && items->second.value > 0
+                           ? 1.0 / items->second.value
+                           : run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      table_.Add({"Pieces (Google Benchmark, CPU time per item)", what ? what : name,
+                  Microseconds(seconds), std::to_string(run.iterations) + " iterations", -1, "",
+                  false, true});
+    }
+  }
+
+ private:
+  Table& table_;
+};
+
+}  // namespace
+
+void MeasurePieces(Table& table, const Effort& effort, int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) words.push_back(argv[i]);
+  words.push_back(effort.quick ? "--benchmark_min_time=0.001" : "--benchmark_min_time=0.2");
+  std::vector<char*> pointers;
+  for (std::string& w : words) pointers.push_back(w.data());
+  int count = static_cast<int>(pointers.size());
+  pointers.push_back(nullptr);
+  benchmark::Initialize(&count, pointers.data());
+  RowReporter reporter(table);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
+
+}  // namespace vantor::bench

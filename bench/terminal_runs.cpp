@@ -1,0 +1,423 @@
+// Runs on a pseudo-terminal: a burst of queued picker keys through the real
+// terminal host in this process, the real binary's time from start to its
+// first frame, and its peak resident memory in both hosts.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "bench_support.h"
+#include "driver/run.h"
+#include "driver/state.h"
+#include "editor/colour.h"
+#include "platform/console.h"
+#include "platform/terminal_host.h"
+#include "target/defaults.h"
+
+namespace vantor::bench {
+
+namespace {
+
+const winsize kScreenSize = {kScreenRows, kScreenColumns, 0, 0};
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// argv and envp for execve, built before fork so that the child only execs.
+struct Command {
+  explicit Command(const std::vector<std::string>& words) : strings(words), environment(RunEnvironment()) {
+    for (const std::string& w : strings) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> strings, environment;
+  std::vector<char*> argv, envp;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Reads what the child wrote to the pseudo-terminal until `marker` has
+// arrived; false at the end of its output or after the timeout.
+bool ReadUntil(int master, std::string& output, const std::string& marker, double timeoutSeconds) {
+  const double deadline = WallSeconds() + timeoutSeconds;
+  while (output.find(marker) == std::string::npos) {
+    int left = static_cast<int>((deadline - WallSeconds()) * 1000);
+    if (left <= 0) return false;
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, left) <= 0) continue;
+    char bytes[65536];
+    ssize_t n = read(master, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    output.append(bytes, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Reads and drops the rest of the child's output, until the terminal closes.
+void Drain(int master) {
+  char bytes[65536];
+  for (;;) {
+    ssize_t n = read(master, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+  }
+}
+
+// The menu's help line: the last text of the first frame.
+const char kMenuReady[] = "<ESC> to exit.";
+
+struct BurstFigures {
+  double cpu = 0, wall = 0;
+  uint64_t frames = 0, bytes = 0;
+  uint8_t entry = 0, chosen = 0;
+  std::string error;
+};
+
+// The picker on the first colour with the keys queued, timed on this thread.
+void RunBurst(TerminalHost& host, BurstFigures& figures) {
+  CatchEnd([&] {
+    ReadDefaults();
+    PrepareColours();
+    figures.entry = DefaultsRecord.TargetColours[1];
+    const TerminalHost::OutputCounts before = host.outputCounts();
+    const double cpu = ThreadCpuSeconds(), wall = WallSeconds();
+    figures.chosen = ColourPicker(figures.entry, 1);
+    host.Present();  // the screen the burst leaves
+    figures.cpu = ThreadCpuSeconds() - cpu;
+    figures.wall = WallSeconds() - wall;
+    figures.frames = host.outputCounts().frames - before.frames;
+    figures.bytes = host.outputCounts().bytes - before.bytes;
+  });
+}
+
+}  // namespace
+
+void MeasureQueuedKeys(Table& table, const Effort& effort) {
+  SampleDir dir;
+  int master = -1, slave = -1;
+  winsize size = kScreenSize;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+
+  std::thread reader([master] { Drain(master); });  // the user's terminal, reading fast
+
+  BurstFigures figures;
+  std::promise<void> ready;
+  std::atomic<bool> written{false};
+  std::thread core([&] {
+    std::unique_ptr<TerminalHost> host = TerminalHost::Start(slave, slave);
+    ready.set_value();  // raw mode: the keys may come
+    if (!host) {
+      figures.error = "the terminal host does not start on a pseudo-terminal";
+    } else {
+      try {
+        PrepareCore(*host, dir.path());
+        RunBurst(*host, figures);
+      } catch (const std::exception& e) {
+        figures.error = e.what();
+      }
+      host->Finish(0);
+    }
+    // Keys the run did not take would keep the writer waiting for room.
+    while (!written) {
+      pollfd fd = {slave, POLLIN, 0};
+      char bytes[4096];
+      if (poll(&fd, 1, 10) > 0 && read(slave, bytes, sizeof bytes) < 0) break;
+    }
+  });
+
+  ready.get_future().wait();
+  {
+    // All but one key Right, one Down, then Enter: the box ends one row down
+    // and one column left (the counts used are multiples of 8), so that a
+    // lost key shows.
+    const int n = effort.queuedKeys;
+    WriteAll(master, Repeat("\x1b[C", n - 1) + "\x1b[B" + "\r");
+    written = true;
+  }
+  core.join();
+  close(slave);
+  reader.join();
+  close(master);
+  if (!figures.error.empty()) throw std::runtime_error(figures.error);
+
+  const int n = effort.queuedKeys;
+  const int b = ((figures.entry >> 4) + n - 1) % 8, f = ((figures.entry & 15) + 1) % 16;
+  const auto expected = static_cast<uint8_t>(b * 16 + f);
+  const std::string section = std::to_string(n) + " picker arrow keys queued at once (terminal host, pty)";
+  const double cpuLimit = 0.5 * n / 10000.0;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "< %.3g s CPU", cpuLimit);
+  table.Add({section, "Every key applied (the box ends where the keys lead)",
+             figures.chosen == expected ? "yes" : "NO", "", -1, "all keys", true,
+             figures.chosen == expected});
+  table.Add({section, "CPU time of the run (user and system)", Milliseconds(figures.cpu),
+             "limit " + Milliseconds(cpuLimit), figures.cpu / cpuLimit, limit, true,
+             figures.cpu < cpuLimit});
+  table.Add({section, "Wall time, first key to the last frame", Milliseconds(figures.wall),
+             "limit " + Milliseconds(cpuLimit), figures.wall / cpuLimit, "", false, true});
+  table.Add({section, "CPU time per key", Microseconds(figures.cpu / n), "", -1, "", false, true});
+  table.Add({section, "Frames sent", Count(static_cast<double>(figures.frames)), "limit 100",
+             static_cast<double>(figures.frames) / 100.0, "< 100 frames", true,
+             figures.frames < 100});
+  table.Add({section, "Bytes sent", Bytes(static_cast<double>(figures.bytes)),
+             Count(static_cast<double>(n)) + " keys", -1, "", false, true});
+}
+
+void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::string& vantor) {
+  SampleDir dir;
+  // From the moment before exec to the moment its output has been read.
+  auto timed = [&](const std::vector<std::string>& words, const std::string& marker,
+                   const std::string& keys) {
+    Command command(words);
+    int clock[2];
+    if (pipe2(clock, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    int master = -1;
+    winsize size = kScreenSize;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+      close(clock[0]);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      timespec start;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      if (write(clock[1], &start, sizeof start) != sizeof start) _exit(126);
+      execve(command.argv[0], command.argv.data(), command.envp.data());
+      _exit(127);
+    }
+    close(clock[1]);
+    timespec start = {};
+    ssize_t got = read(clock[0], &start, sizeof start);
+    close(clock[0]);
+    std::string output;
+    bool arrived = got == sizeof start && ReadUntil(master, output, marker, 10);
+    double seconds = WallSeconds() - (static_cast<double>(start.tv_sec) +
+                                      static_cast<double>(start.tv_nsec) * 1e-9);
+    if (!keys.empty()) WriteAll(master, keys);
+    Drain(master);
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!arrived) throw std::runtime_error("no first frame from " + words[0]);
+    return seconds;
+  };
+
+  std::vector<double> starts, floors;
+  for (int i = 0; i < effort.startRuns; ++i) {
+    floors.push_back(timed({vantor, "--version"}, "vantor ", ""));
+    starts.push_back(timed({vantor}, kMenuReady, "\x03"));  // Ctrl-C ends it at once
+  }
+  const std::string section = "Start to the first frame (sample target, pty, median of " +
+                              std::to_string(effort.startRuns) + ")";
+  const double start = Median(starts), floor = Median(floors);
+  table.Add({section, "Exec to the whole first frame read", Milliseconds(start), "limit 5.000 ms",
+             start / 5e-3, "< 5 ms", true, start < 5e-3});
+  table.Add({section, "Exec to --version's line (loading alone)", Milliseconds(floor),
+             "limit 5.000 ms", floor / 5e-3, "", false, true});
+}
+
+namespace {
+
+// A child run under ptrace, so that its peak resident memory can be read at
+// the moment it exits, with its final address space still in place. (The
+// rusage of a child also counts the pages of this process that the child
+// held between fork and exec.)
+// The exit code of a child that may not be traced here.
+constexpr int kNoTracing = 125;
+
+struct TracedChild {
+  pid_t pid = -1;
+  bool optionsSet = false;
+  bool done = false;
+  long peakKiB = -1;
+  int status = 0;
+};
+
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Handles the child's stops; returns when there is nothing more to handle
+// now (or, when `block`, when the child has ended).
+void Service(TracedChild& child, bool block) {
+  while (!child.done) {
+    int status = 0;
+    pid_t got = waitpid(child.pid, &status, (block ? 0 : WNOHANG) | __WALL);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      child.done = true;
+      child.status = status;
+      return;
+    }
+    if (!WIFSTOPPED(status)) continue;
+    int signal = WSTOPSIG(status), deliver = 0;
+    if (!child.optionsSet && signal == SIGTRAP) {  // stopped after its exec
+      ptrace(PTRACE_SETOPTIONS, child.pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+      child.optionsSet = true;
+    } else if ((status >> 16) == PTRACE_EVENT_EXIT) {
+      child.peakKiB = PeakKiB(child.pid);
+    } else if (signal != SIGTRAP) {
+      deliver = signal;
+    }
+    ptrace(PTRACE_CONT, child.pid, nullptr, deliver);
+  }
+}
+
+// The typical run with a write, through the picker, without a lone Esc (so
+// that every key may be sent at once): Enter cycles the sort choice; Down to
+// "Colors", Enter, Enter on the first colour; eight times Right, Enter takes
+// it; Up to the restore item, whose Enter leaves the colour menu; Down to
+// "Exit", Enter; then Y writes.
+std::string TypicalKeys(const std::string& up, const std::string& down, const std::string& right) {
+  return "\r" + Repeat(down, 6) + "\r\r" + Repeat(right, 8) + "\r" + up + "\r" + down + "\r";
+}
+
+struct MemoryRun {
+  long peakKiB = -1;
+  int exitCode = -1;
+};
+
+MemoryRun BatchRun(const std::string& vantor, const std::string& directory) {
+  const std::string keys = TypicalKeys(std::string("\0H", 2), std::string("\0P", 2),
+                                       std::string("\0M", 2)) + "Y";
+  int input[2];
+  if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  WriteAll(input[1], keys);
+  close(input[1]);
+  Command command({vantor});
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TracedChild child;
+  child.pid = fork();
+  if (child.pid < 0) throw std::runtime_error("fork failed");
+  if (child.pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(input[0], 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kNoTracing);
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    _exit(127);
+  }
+  close(input[0]);
+  close(devNull);
+  Service(child, true);
+  return {child.peakKiB, WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1};
+}
+
+MemoryRun TerminalRun(const std::string& vantor, const std::string& directory) {
+  const std::string keys = TypicalKeys("\x1b[A", "\x1b[B", "\x1b[C");
+  Command command({vantor});
+  int master = -1;
+  winsize size = kScreenSize;
+  TracedChild child;
+  child.pid = forkpty(&master, nullptr, nullptr, &size);
+  if (child.pid < 0) throw std::runtime_error("forkpty failed");
+  if (child.pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kNoTracing);
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    _exit(127);
+  }
+  std::string output;
+  bool sent = false, answered = false;
+  const double deadline = WallSeconds() + 30;
+  while (!child.done && WallSeconds() < deadline) {
+    Service(child, false);
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 5) > 0) {
+      char bytes[65536];
+      ssize_t n = read(master, bytes, sizeof bytes);
+      if (n > 0) output.append(bytes, static_cast<size_t>(n));
+      if (n < 0 && errno != EINTR) {  // the terminal has closed: the child is ending
+        Service(child, true);
+        break;
+      }
+    }
+    // Keys typed before raw mode would be echoed and cooked: wait for the
+    // menu. The write question drops keys typed ahead: wait for it too.
+    if (!sent && output.find(kMenuReady) != std::string::npos) {
+      WriteAll(master, keys);
+      sent = true;
+    } else if (sent && !answered && output.find("Y/[N]") != std::string::npos) {
+      WriteAll(master, "Y");
+      answered = true;
+    }
+  }
+  if (!child.done) {
+    kill(child.pid, SIGKILL);
+    Service(child, true);
+  }
+  close(master);
+  return {child.peakKiB, WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1};
+}
+
+}  // namespace
+
+void MeasurePeakMemory(Table& table, const std::string& vantor) {
+  const std::string section = "Peak resident memory of a whole run (typical run with a write)";
+  constexpr double kLimitKiB = 4096;
+  struct Host {
+    const char* name;
+    MemoryRun (*run)(const std::string&, const std::string&);
+  };
+  for (const Host& host : {Host{"Batch host (keys piped)", BatchRun},
+                           Host{"Terminal host (pty)", TerminalRun}}) {
+    SampleDir dir;
+    const std::string before = [&] {
+      std::ifstream in(dir.target(), std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    MemoryRun run = host.run(vantor, dir.path());
+    if (run.exitCode == kNoTracing && run.peakKiB < 0) {
+      table.Add({section, host.name, "n/a", "ptrace is not permitted here", -1, "", false, true});
+      continue;
+    }
+    std::ifstream in(dir.target(), std::ios::binary);
+    const std::string after(std::istreambuf_iterator<char>(in), {});
+    if (run.peakKiB < 0 || run.exitCode != 0 || after == before)
+      throw std::runtime_error(std::string(host.name) + ": the run did not end with a write (exit " +
+                               std::to_string(run.exitCode) + ")");
+    const auto peak = static_cast<double>(run.peakKiB);
+    table.Add({section, host.name, Kibibytes(peak), "limit 4096 KiB", peak / kLimitKiB,
+               "< 4 MiB", true, peak < kLimitKiB});
+  }
+}
+
+}  // namespace vantor::bench
