@@ -5,18 +5,22 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test test-release test-sanitize test-fuzz install bench fuzz clean
+.PHONY: all deps build demo test test-release test-sanitize test-fuzz install bench fuzz clean
 
 all: build
 
-$(BUILD)/release/build.ninja:
+# The build and test tools; installs what a machine lacks (see the script).
+deps:
+	@tools/ensure-deps.sh
+
+$(BUILD)/release/build.ninja: | deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BENCH=ON $(CMAKE_FLAGS)
 
-$(BUILD)/fuzz/build.ninja:
+$(BUILD)/fuzz/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS)
 
-$(BUILD)/sanitize/build.ninja:
+$(BUILD)/sanitize/build.ninja: | deps
 	cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/release/build.ninja

@@ -1,7 +1,7 @@
 // System calls made on the target: the DOS services' own count in this
-// process (open, fstat, pread, pwrite, futimens and close of the file, and
-// the directory reads of a look-up without regard to case), and a cross-check
-// of whole runs of the real binary under strace.
+// process (access, open, fstat, pread, pwrite, futimens and close of the
+// file; the directory reads of a look-up without regard to case counted
+// apart), and a cross-check of whole runs of the real binary under strace.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +37,8 @@ std::string TypicalRunKeys() {
 // holding the sample target under `name`.
 template <typename SetUp, typename Piece>
 uint32_t Counted(const std::string& name, const std::string& keys,
-                 const std::vector<std::string>& args, SetUp setUp, Piece piece) {
+                 const std::vector<std::string>& args, SetUp setUp, Piece piece,
+                 uint32_t* directoryCalls = nullptr) {
   SampleDir dir(name);
   BatchHost host = BatchHost::FromKeys(keys);
   PrepareCore(host, dir.path(), args);
@@ -45,6 +46,7 @@ uint32_t Counted(const std::string& name, const std::string& keys,
   ResetCallCounts();
   int code = CatchEnd(piece);
   uint32_t calls = SystemCallCount();
+  if (directoryCalls) *directoryCalls = DirectoryCallCount();
   if (code > 0) throw std::runtime_error("a counted piece failed with exit code " + std::to_string(code));
   return calls;
 }
@@ -147,8 +149,10 @@ void MeasureSystemCalls(Table& table, const std::string& vantor) {
     table.Add(row);
   };
 
+  uint32_t directoryReads = 0;
   add("ReadDefaults, stored as ZUMO.EXE (counter)",
-      Counted("ZUMO.EXE", "", {}, Nothing, [] { ReadDefaults(); }), 6);
+      Counted("ZUMO.EXE", "", {}, Nothing, [] { ReadDefaults(); }, &directoryReads), 6);
+  add("  and its directory read (a name in another case)", directoryReads, 0);
   add("ReadDefaults, stored as Zumo.exe (counter)",
       Counted("Zumo.exe", "", {}, Nothing, [] { ReadDefaults(); }), 6);
   add("One switch, /NOVICE answered Y (counter)",
@@ -161,7 +165,8 @@ void MeasureSystemCalls(Table& table, const std::string& vantor) {
               }),
       0);
   add("Typical run with a write (counter)",
-      Counted("ZUMO.EXE", TypicalRunKeys(), {}, Nothing, [] { RunSequence(); }), 20);
+      Counted("ZUMO.EXE", TypicalRunKeys(), {}, Nothing, [] { RunSequence(); }, &directoryReads), 20);
+  add("  and its directory reads (a name in another case)", directoryReads, 0);
 
   if (auto traced = Traced(vantor, TypicalRunKeys())) {
     add("Same run, real binary, strace: opens and descriptor calls",

@@ -17,6 +17,9 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "target/defaults.h"
+#include "target_fixture.h"
+#include "driver/state.h"
 #include "run_harness.h"
 #include "sample_target.h"
 
@@ -593,10 +596,34 @@ TEST(DosFiles, OpeningAgainClosesWhatTheFileStillHeld) {
   Open(*f, dir / "B.EXE");
   EXPECT_EQ(OpenDescriptors(), before + 1);
   EXPECT_EQ(ReadFileBytes(dir / "A.EXE"), "Xaaa");
+  // A look-up's test closes B and holds no descriptor of its own.
   EXPECT_TRUE(TryOpen(*f, FileName(dir / "A.EXE")));
-  EXPECT_EQ(OpenDescriptors(), before + 1);
+  EXPECT_EQ(OpenDescriptors(), before);
   CloseFile(*f);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Reading the defaults looks the target up (one access check) and reads it
+// (open, fstat, one pread, close), whatever the case of its stored name; a
+// name in another case adds only the directory read of the look-up.
+TEST(DosFiles, ReadingTheDefaultsCostsAtMostSixCallsOnTheTarget) {
+  for (const char* stored : {"Zumo.exe", "ZUMO.EXE"}) {
+    SCOPED_TRACE(stored);
+    testing::TargetScene scene;
+    WriteFileBytes(scene / stored, sample::SampleTargetBytes());
+    scene.SetEnvironment({"PATH="});
+    scene.Console("");
+    ResetCallCounts();
+    EXPECT_EQ(testing::CatchEnd([] { ReadDefaults(); }), -1);
+    EXPECT_LE(SystemCallCount(), 6u);
+    EXPECT_EQ(DefaultsRecord.TargetVersion.View(), "3.1H");
+  }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
     EXPECT_TRUE(TryOpen(*f, FileName(name))) << expected;
     EXPECT_EQ(IdentityOf(*f).inode, InodeOf(dir / expected));
     CloseFile(*f);
-    return SystemCallCount() - 3;  // less open, fstat and close
+    return DirectoryCallCount();
   };
   EXPECT_GT(lookUp("ZUMO.EXE"), 0u);
   EXPECT_EQ(lookUp("ZUMO.EXE"), 0u);

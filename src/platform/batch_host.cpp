@@ -98,9 +98,10 @@ void BatchHost::ScreenClearing() {
 void BatchHost::Finish(int) { PrintScreen(); }
 
 void BatchHost::PrintScreen() {
-  std::string text = ScreenAsText();
-  if (text.empty()) return;
-  if (!transcript_.empty()) text.insert(0, "\f");
+  const std::string screen = ScreenAsText();
+  if (screen.empty()) return;
+  // Pages after the first begin with a form feed.
+  const std::string text = transcript_.empty() ? screen : "\f" + screen;
   transcript_ += text;
   if (outFd_ < 0) return;
   size_t done = 0;

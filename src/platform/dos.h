@@ -79,6 +79,7 @@ struct DosFile {
   // Identity of the file when it was opened.
   uint64_t device = 0;
   uint64_t inode = 0;
+  bool probed = false;  // TryOpen found it usable; no descriptor is held
 };
 
 // Opens an existing regular file for reading and writing, at position 0,
@@ -87,7 +88,10 @@ struct DosFile {
 // and files without the owner's write bit: 5, without ever being opened for
 // reading. Any failure ends the run (location 0).
 void OpenTargetFile(DosFile& f, const FileName& name);
-// The same open; true when open, any failure returned as false and reported nowhere.
+// The same test as the open, without taking a descriptor: true when the name
+// is a regular file with the owner's write bit that this process may read
+// and write (CloseFile then releases it); any failure is returned as false
+// and reported nowhere. It is what a look-up asks, so it costs one call.
 bool TryOpen(DosFile& f, const FileName& name);
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.
@@ -171,10 +175,12 @@ void DisarmFaults();
 uint32_t CallCount(DosService service);
 void ResetCallCounts();
 // System calls made on target files since the last ResetCallCounts: open,
-// fstat, pread, pwrite, futimens and close of the file, and the directory
-// reads (open, getdents, close) of the look-up without regard to case. Not
-// counted: the stat calls of the name look-up and the fcntl that clears
+// access, fstat, pread, pwrite, futimens and close of the file. Not counted
+// here: the stat calls of the name look-up and the fcntl that clears
 // O_NONBLOCK before the first transfer.
 uint32_t SystemCallCount();
+// The directory reads (open, getdents, close) of look-ups without regard to
+// case since the last ResetCallCounts.
+uint32_t DirectoryCallCount();
 
 }  // namespace vantor

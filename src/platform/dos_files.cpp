@@ -26,6 +26,18 @@ constexpr int64_t kAddressLimit = int64_t{1} << 31;
 uint32_t callCounts[kServiceSlots] = {};
 FaultPlan faultPlans[kServiceSlots] = {};
 uint32_t systemCalls = 0;
+uint32_t directoryCalls = 0;
+
+// The last name TryOpen found usable, so that the open that follows it
+// within the same look-up need not resolve the name again.
+struct Probe {
+  bool valid = false;
+  std::string name;      // the DOS name asked for
+  std::string resolved;  // the host path it resolved to
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+Probe lastProbe;
 
 // The last stamps GetFileTime gave, with the exact times behind them, so that
 // a later open of the same file can set the exact time again.
@@ -145,15 +157,29 @@ int Release(DosFile& f, bool applyStamp) {
   RuntimeError(error, service, location);
 }
 
+// Resolves `name` to a regular file with the owner's write bit (the DOS
+// read-only attribute is its absence; root included). 0 or a DOS error number.
+int Resolve(const FileName& name, std::string& resolved, struct stat& status) {
+  const std::string hostPath = HostPathOf(name.View());
+  if (int error = ResolveHostPath(hostPath, resolved, status, directoryCalls)) return error;
+  if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return kErrorAccessDenied;
+  return 0;
+}
+
 // Opens `name` into f (which holds nothing). 0 or a DOS error number.
 int OpenFile(DosFile& f, const FileName& name) {
-  const std::string hostPath = HostPathOf(name.View());
   std::string resolved;
   struct stat before = {};
-  if (int error = ResolveHostPath(hostPath, resolved, before, systemCalls)) return error;
-  // Only a regular file with the owner's write bit (the DOS read-only
-  // attribute is its absence) is opened; root included.
-  if (!S_ISREG(before.st_mode) || (before.st_mode & S_IWUSR) == 0) return kErrorAccessDenied;
+  if (lastProbe.valid && lastProbe.name == name.View()) {
+    // The look-up that found the file a moment ago resolved and checked the
+    // name; the fstat after the open makes sure it is still that file.
+    resolved = lastProbe.resolved;
+    before.st_dev = lastProbe.device;
+    before.st_ino = lastProbe.inode;
+    lastProbe.valid = false;
+  } else if (int error = Resolve(name, resolved, before)) {
+    return error;
+  }
   int fd;
   do {
     ++systemCalls;
@@ -203,6 +229,7 @@ void Reset(DosFile& f) {
   f.pendingTime = {};
   f.device = 0;
   f.inode = 0;
+  f.probed = false;
 }
 
 // The DOS stamp of a host time in local time; 0 outside 1980..2107.
@@ -261,8 +288,21 @@ void OpenTargetFile(DosFile& f, const FileName& name) {
 bool TryOpen(DosFile& f, const FileName& name) {
   const int injected = CountCall(DosService::TryOpen);
   Reset(f);
+  lastProbe.valid = false;
   if (injected != 0) return false;
-  return OpenFile(f, name) == 0;
+  std::string resolved;
+  struct stat status = {};
+  if (Resolve(name, resolved, status) != 0) return false;
+  // The open asks for reading and writing: a read-only file system, an ACL
+  // or an immutable file refuse it here too.
+  ++systemCalls;
+  if (access(resolved.c_str(), R_OK | W_OK) != 0) return false;
+  f.probed = true;
+  f.size = status.st_size;
+  f.device = status.st_dev;
+  f.inode = status.st_ino;
+  lastProbe = Probe{true, std::string(name.View()), resolved, status.st_dev, status.st_ino};
+  return true;
 }
 
 void SeekFile(DosFile& f, int32_t position) {
@@ -346,6 +386,10 @@ bool AtEndOfFile(DosFile& f) {
 
 void CloseFile(DosFile& f) {
   if (int injected = CountCall(DosService::CloseFile)) Fail(f, injected, DosService::CloseFile);
+  if (f.fd < 0 && f.probed) {
+    f.probed = false;
+    return;
+  }
   if (f.fd < 0) Fail(f, kErrorFileNotOpen, DosService::CloseFile);
   const uint16_t location = LocationOf(f);
   if (int error = Release(f, true)) RuntimeError(error, DosService::CloseFile, location);
@@ -388,7 +432,7 @@ void SetFileTime(DosFile& f, uint32_t stamp) {
 }
 
 FileIdentity IdentityOf(const DosFile& f) {
-  if (f.fd < 0) return FileIdentity{};
+  if (f.fd < 0 && !f.probed) return FileIdentity{};
   return FileIdentity{f.device, f.inode, f.size};
 }
 
@@ -412,8 +456,10 @@ uint32_t CallCount(DosService service) {
 void ResetCallCounts() {
   for (uint32_t& count : callCounts) count = 0;
   systemCalls = 0;
+  directoryCalls = 0;
 }
 
 uint32_t SystemCallCount() { return systemCalls; }
+uint32_t DirectoryCallCount() { return directoryCalls; }
 
 }  // namespace vantor
