@@ -1,0 +1,110 @@
+"""The cells of a tmux pane as the program left them: `capture-pane -e -N`
+read back into characters and looks (colours as tmux stores them, bold,
+underline, blink, reverse), with the VT100 line-drawing set, which tmux marks
+with shift-out and shift-in, decoded into the box characters it shows."""
+
+import re
+
+import tmux_harness as h
+
+# The VT100 line-drawing set as tmux shows it, and what each character is.
+LINE_DRAWING = {"j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n": "\u253c",
+                "q": "\u2500", "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c",
+                "x": "\u2502", "a": "\u2592", "0": "\u2588", "`": "\u25c6"}
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "bold", "underline", "blink", "reverse")
+
+    def __init__(self, char=" ", state=None):
+        self.char = char
+        s = state or {}
+        self.fg, self.bg = s.get("fg"), s.get("bg")
+        self.bold, self.underline = s.get("bold", False), s.get("underline", False)
+        self.blink, self.reverse = s.get("blink", False), s.get("reverse", False)
+
+    def key(self):
+        """What shows: a blank only has its background, underline and reverse."""
+        if self.char == " ":
+            return (self.char, self.bg, self.underline, self.reverse)
+        return (self.char, self.fg, self.bg, self.bold, self.underline, self.blink, self.reverse)
+
+    def __repr__(self):
+        return repr(self.key())
+
+
+def apply_sgr(state, text):
+    numbers = [int(p) if p else 0 for p in text.split(";")] if text else [0]
+    i = 0
+    while i < len(numbers):
+        n = numbers[i]
+        if n == 0:
+            state.clear()
+        elif n in (1, 4, 5, 7):
+            state[{1: "bold", 4: "underline", 5: "blink", 7: "reverse"}[n]] = True
+        elif n in (22, 24, 25, 27):
+            state[{22: "bold", 24: "underline", 25: "blink", 27: "reverse"}[n]] = False
+        elif 30 <= n <= 37 or 40 <= n <= 47:
+            state["fg" if n < 40 else "bg"] = ("ansi", n % 10)
+        elif 90 <= n <= 97 or 100 <= n <= 107:
+            state["fg" if n < 100 else "bg"] = ("ansi", n % 10 + 8)
+        elif n in (39, 49):
+            state.pop("fg" if n == 39 else "bg", None)
+        elif n in (38, 48) and i + 1 < len(numbers):
+            where = "fg" if n == 38 else "bg"
+            if numbers[i + 1] == 5 and i + 2 < len(numbers):
+                state[where] = ("256", numbers[i + 2])
+                i += 2
+            elif numbers[i + 1] == 2 and i + 4 < len(numbers):
+                state[where] = ("rgb", *numbers[i + 2:i + 5])
+                i += 4
+        i += 1
+
+
+def parse_screen(captured):
+    """tmux's capture with escapes as rows of cells, 1-based: screen[row][column]."""
+    state, shifted = {}, False
+    rows = []
+    for line in captured.split("\n"):
+        cells = [None]
+        for token in re.findall(r"\x1b\[[0-9;]*m|\x1b.|.", line, re.S):
+            if token.startswith("\x1b["):
+                apply_sgr(state, token[2:-1])
+            elif token == "\x0e":
+                shifted = True
+            elif token == "\x0f":
+                shifted = False
+            elif not token.startswith("\x1b"):
+                char = LINE_DRAWING.get(token, token) if shifted else token
+                cells.append(Cell(char, state))
+        rows.append(cells)
+    screen = [None]
+    for r in range(h.HEIGHT):
+        cells = rows[r] if r < len(rows) else [None]
+        screen.append(cells + [Cell() for _ in range(h.WIDTH + 1 - len(cells))])
+    return screen
+
+
+def text_of(screen, row, first=1, last=h.WIDTH):
+    return "".join(screen[row][c].char for c in range(first, last + 1))
+
+
+def screen_text(screen):
+    return "\n".join(text_of(screen, r).rstrip() for r in range(1, h.HEIGHT + 1))
+
+
+def capture_cells(session):
+    """The pane's cells and the raw capture; -N keeps the blanks at the ends
+    of lines, which carry a background."""
+    raw = session.tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e")
+    return parse_screen(raw), raw
+
+
+def looks_of(screen):
+    return [[cell.key() for cell in row[1:]] for row in screen[1:]]
+
+
+def differences(before, after):
+    """Cells (column, row) whose looks differ between two looks_of results."""
+    return [(c + 1, r + 1) for r in range(len(before)) for c in range(len(before[r]))
+            if before[r][c] != after[r][c]]
