@@ -203,5 +203,26 @@ TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
   close(pipeFds[1]);
 }
 
+TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsAnXterm) {
+  struct Case {
+    const char* term;
+    const char* yellow;  // how attribute 0x0E's foreground is sent
+  } cases[] = {
+      {"vantor-unknown-256color", "38;5;227"},
+      {"vantor-unknown", "33;1"},
+  };
+  for (const Case& c : cases) {
+    HostOnPty t(c.term);
+    ASSERT_TRUE(t.host) << c.term;
+    EXPECT_FALSE(t.host->Monochrome()) << c.term;
+    TextAttribute = 0x0E;
+    WriteText("hi");
+    t.host->Present();
+    std::string out = t.pty.Output();
+    EXPECT_NE(out.find(c.yellow), std::string::npos) << c.term << ": " << out;
+    EXPECT_NE(out.find("\x1b[1;3H"), std::string::npos) << c.term << ": " << out;  // cup
+  }
+}
+
 }  // namespace
 }  // namespace vantor

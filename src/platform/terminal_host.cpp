@@ -125,13 +125,26 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
+// A terminal whose description is not installed here (a newer emulator's
+// own TERM reaching this machine over SSH, typically) is nearly always an
+// xterm descendant: it is driven as xterm, or as xterm-256color when its name
+// or COLORTERM says that it has more colours.
+const char* StandInDescription(const TerminalEnvironment& environment) {
+  bool moreColours = environment.term.find("256col") != std::string::npos ||
+                     environment.term.find("direct") != std::string::npos ||
+                     !environment.colorTerm.empty();
+  return moreColours ? "xterm-256color" : "xterm";
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd) {
-  if (!isatty(inputFd) || !isatty(outputFd) || !LoadTerminfo(outputFd)) return nullptr;
+  if (!isatty(inputFd) || !isatty(outputFd)) return nullptr;
   TerminalEnvironment environment;
   environment.term = Environment("TERM");
   environment.colorTerm = Environment("COLORTERM");
+  if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, StandInDescription(environment)))
+    return nullptr;
   environment.noColour = !Environment("NO_COLOR").empty();
   environment.utf8 = LocaleIsUtf8();
   TerminalProfile profile = ReadTerminalProfile(environment);
