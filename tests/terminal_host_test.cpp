@@ -72,9 +72,10 @@ struct HostOnPty {
   PseudoTerminal pty;
   std::string modesBefore;
   std::unique_ptr<TerminalHost> host;
-  explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "") {
+  explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
+                     const char* locale = "C.UTF-8") {
     setenv("TERM", term, 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LC_ALL", locale, 1);
     setenv("NO_COLOR", noColor, 1);
     unsetenv("COLORTERM");
     modesBefore = pty.Modes();
@@ -221,6 +222,24 @@ TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsAnXterm) {
     std::string out = t.pty.Output();
     EXPECT_NE(out.find(c.yellow), std::string::npos) << c.term << ": " << out;
     EXPECT_NE(out.find("\x1b[1;3H"), std::string::npos) << c.term << ": " << out;  // cup
+  }
+}
+
+TEST(TerminalHost, TakesTheCharacterSetFromALocaleNotInstalledHere) {
+  struct Case {
+    const char* locale;
+    std::string halfBlock;  // how character 221 is sent
+  } cases[] = {
+      {"xx_NOWHERE.UTF-8", "\xe2\x96\x8c"},
+      {"xx_NOWHERE.utf8", "\xe2\x96\x8c"},
+      {"xx_NOWHERE.ISO-8859-1", "\x1b(0x"},  // the line-drawing set
+  };
+  for (const Case& c : cases) {
+    HostOnPty t("xterm-256color", "", c.locale);
+    ASSERT_TRUE(t.host) << c.locale;
+    WriteChar(221);
+    t.host->Present();
+    EXPECT_NE(t.pty.Output().find(c.halfBlock), std::string::npos) << c.locale;
   }
 }
 

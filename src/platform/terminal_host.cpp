@@ -102,6 +102,16 @@ void Install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+bool NamesUtf8(const char* name) {
+  std::string lower;
+  for (const char* p = name; *p != '\0'; ++p)
+    lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// The locale's character set is UTF-8. A locale that is not installed here
+// (one passed on by SSH from another machine, typically) still says what the
+// terminal expects by its name.
 bool LocaleIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string previous = current ? current : "C";
@@ -109,6 +119,14 @@ bool LocaleIsUtf8() {
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  } else {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {  // the first one set decides
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        utf8 = NamesUtf8(value);
+        break;
+      }
+    }
   }
   std::setlocale(LC_CTYPE, previous.c_str());  // the core's character handling stays as it was
   return utf8;
