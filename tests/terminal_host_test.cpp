@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,14 @@ class PseudoTerminal {
     close(master_);
   }
   int slave() const { return slave_; }
+  // A new window size, told to the process as the terminal would.
+  void Resize(int columns, int rows) const {
+    winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+    kill(getpid(), SIGWINCH);
+  }
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -202,6 +211,32 @@ TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
   EXPECT_FALSE(TerminalHost::Start(pipeFds[0], pipeFds[1]));
   close(pipeFds[0]);
   close(pipeFds[1]);
+}
+
+TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  auto later = [](int ms, auto action) {
+    return std::thread([ms, action] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      action();
+    });
+  };
+  t.pty.Resize(70, 20);
+  std::thread typist = later(100, [&t] { t.pty.Type("ab"); });
+  std::thread enlarger = later(250, [&t] { t.pty.Resize(80, 25); });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.host->NextKey(), 'a');  // kept until the screen is back
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(t.host->NextKey(), 'b');
+  typist.join();
+  enlarger.join();
+  EXPECT_NE(t.pty.Output().find("at least 80x25; this one is 70x20"), std::string::npos);
+
+  t.pty.Resize(70, 20);
+  typist = later(100, [&t] { t.pty.Type("xy\x03z"); });
+  EXPECT_EQ(t.host->NextKey(), kKeyBreak);  // with the window still too small
+  typist.join();
 }
 
 TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsAnXterm) {

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -321,9 +322,12 @@ void TerminalHost::ShowNotice(int width, int height) {
   SetExitBytes(kScreenColumns, 1);  // ended now, the shell continues below the notice
 }
 
-bool TerminalHost::Wait(int milliseconds, bool forInput) {
+bool TerminalHost::Wait(int milliseconds, bool forInput, bool whileTooSmall) {
   HandleSignals();
-  bool watchInput = forInput && !tooSmall_;
+  // Input for the screen is not taken while the notice shows: the caller
+  // goes on to wait for the size.
+  if (forInput && tooSmall_ && !whileTooSmall) return false;
+  bool watchInput = forInput;
   pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {in_, POLLIN, 0}};
   int ready = 0;
   inWait = 1;
@@ -418,7 +422,16 @@ int TerminalHost::TakeKey() {
 int TerminalHost::NextKey() {
   loneZero_ = false;
   for (;;) {
-    while (tooSmall_) Wait(-1, false);
+    // While the notice shows, what is typed waits for the screen to come
+    // back; only Ctrl-C (ending the run at once) and Ctrl-Z act.
+    while (tooSmall_) {
+      if (!Wait(-1, true, true)) continue;
+      ReadWaitingInput();
+      if (std::find(keys_.begin(), keys_.end(), kKeyBreak) != keys_.end()) {
+        keys_.clear();
+        return kKeyBreak;
+      }
+    }
     ReadWaitingInput();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no frame in between
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc

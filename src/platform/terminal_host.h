@@ -62,8 +62,9 @@ class TerminalHost : public ConsoleHost {
   void ShowNotice(int width, int height);
   // Handles what signals asked for, then waits until input can be read
   // (true), the time is up or a signal comes (false); a negative time never
-  // ends by itself.
-  bool Wait(int milliseconds, bool forInput);
+  // ends by itself. Input is watched while the size notice shows only when
+  // whileTooSmall says so.
+  bool Wait(int milliseconds, bool forInput, bool whileTooSmall = false);
   void HandleSignals();
   void Suspend();
   // Reads what input is waiting, without waiting, and decodes it.

@@ -8,7 +8,9 @@ target, where a frame is largest:
   cell for cell;
 - ended by SIGTERM, SIGHUP or SIGINT after a change in the menu: 128 + the
   signal, the terminal's modes as found, the screen left standing, and the
-  target untouched to the byte and the nanosecond.
+  target untouched to the byte and the nanosecond;
+- Ctrl-C while the window is too small: the run ends at once (255), the
+  keys typed before it never act, and the last screen's text is left.
 """
 
 import os
@@ -171,8 +173,27 @@ def ended_by_signals(arguments):
             h.check(os.stat(target).st_mtime_ns == STAMP, f"signal {number}: the stamp changed")
 
 
+def break_while_too_small(arguments):
+    """Ctrl-C is taken while the size notice shows; other keys wait for the screen."""
+    with h.Session("break-small") as s:
+        s.run_vantor(arguments.vantor)
+        s.wait_for_text("Enter BRISKO version 3.x filename: " + "_" * 12)
+        s.resize(70, 20)
+        s.wait_for_text("Please")
+        s.type("ab")
+        s.send("C-c")
+        code = s.exit_code()
+        h.check(code == 255, f"exit code {code} after Ctrl-C under the notice, expected 255")
+        modes_before, modes_after = s.terminal_modes()
+        h.check(modes_before == modes_after, f"modes {modes_before} -> {modes_after}")
+        text = " ".join(s.capture().split())
+        h.check("Zumo.exe not found... Enter BRISKO version 3.x filename: ^C" in text,
+                f"the last screen's text is not left: {s.capture()!r}")
+
+
 def test(arguments):
     h.check(arguments.sample_maker, "needs --sample-maker to build a target")
+    break_while_too_small(arguments)
     stopped_and_continued(arguments)
     suspended_by_signal(arguments)
     ended_by_signals(arguments)
