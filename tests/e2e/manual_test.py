@@ -1,0 +1,69 @@
+"""The manual page and its short form: `cmake --install` puts bin/vantor and
+share/man/man1/vantor.1 under the prefix; the page renders without warnings;
+`vantor --help` names every switch, exit status and environment variable
+that the page describes, and `--version` the version the page is for.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_harness as h  # noqa: E402
+
+PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "vantor.1")
+
+
+def section(page, name):
+    match = re.search(rf"^\.SH {name}\n(.*?)(?=^\.SH |\Z)", page, re.M | re.S)
+    h.check(match, f"the manual page has no {name} section")
+    return match.group(1)
+
+
+def test(arguments):
+    with open(PAGE) as f:
+        page = f.read()
+
+    with tempfile.TemporaryDirectory(prefix="vantor-install-") as prefix:
+        build = os.path.dirname(os.path.abspath(arguments.vantor))
+        result = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
+                                capture_output=True, text=True)
+        h.check(result.returncode == 0, f"cmake --install failed: {result.stderr}")
+        for path in ("bin/vantor", "share/man/man1/vantor.1"):
+            h.check(os.path.isfile(os.path.join(prefix, path)), f"{path} not installed")
+        h.check(os.access(os.path.join(prefix, "bin/vantor"), os.X_OK), "bin/vantor not executable")
+
+    if shutil.which("groff"):
+        result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", PAGE],
+                                capture_output=True, text=True)
+        h.check(result.returncode == 0 and not result.stderr.strip(),
+                f"the manual page does not render cleanly: {result.stderr}")
+
+    usage = subprocess.run([arguments.vantor, "--help"], capture_output=True, text=True)
+    h.check(usage.returncode == 0, f"--help ended with {usage.returncode}")
+    text = usage.stdout
+    h.check(all(len(line) < 80 for line in text.splitlines()), "--help has lines over 79 columns")
+    options = section(page, "OPTIONS")
+    switches = set(re.findall(r"/[A-Z]+", options))
+    switches |= {"--" + word for word in re.findall(r"\\-\\-([a-z]+)", options)}
+    h.check(len(switches) >= 9, f"switches read from the page: {switches}")
+    for switch in switches:
+        h.check(switch in text, f"--help does not name {switch}")
+    statuses = re.findall(r"\b(0|255|129|130|143)\b", section(page, "EXIT STATUS"))
+    for status in set(statuses) | {"255", "129", "130", "143"}:
+        h.check(re.search(rf"\b{status}\b", text), f"--help does not give exit status {status}")
+    for variable in re.findall(r"^\.B(?:R)? ([A-Z_]+)", section(page, "ENVIRONMENT"), re.M):
+        h.check(variable in text, f"--help does not name {variable}")
+    h.check("vantor(1)" in text, "--help does not point to the manual page")
+
+    version = subprocess.run([arguments.vantor, "--version"], capture_output=True, text=True)
+    page_version = re.search(r'^\.TH VANTOR 1 "[^"]*" "vantor ([0-9.]+)"', page, re.M)
+    h.check(page_version and page_version.group(1) in version.stdout,
+            f"--version says {version.stdout!r}, the page is for {page_version and page_version.group(1)}")
+
+
+if __name__ == "__main__":
+    h.main(test)
