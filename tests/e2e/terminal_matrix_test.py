@@ -18,8 +18,15 @@ menu -> picker -> Esc -> Esc -> summary -> end, and checks on the way:
   Linux console's F-keys), plus foreign forms every terminal may send;
 - a resize above, below and back to 80x25 in the picker: the notice, then
   the picker again cell for cell;
-- after the end: the exit code (0 after "N", 255 and "^C" after Ctrl-C),
-  `stty -g` as it was, the last screen still standing, the target untouched.
+- after the end: the exit code (0 after "N" in the UTF-8 runs, 255 and "^C"
+  after Ctrl-C in the others), the cursor shown, the shell's next text in
+  plain attributes and the normal character set, `stty -g` as it was, the
+  last screen still standing, the target untouched.
+
+The program's TERM comes from the run's environment, not from tmux's
+default-terminal. With no client attached, tmux translates nothing: it keeps
+each cell's colour as the program sent it (ANSI number, 256-colour index or
+RGB), so the capture shows the program's own choice for that TERM.
 """
 
 import concurrent.futures
@@ -71,6 +78,7 @@ ROLES = {
 
 UTF8_GLYPHS = {179: "\u2502", 191: "\u2510", 192: "\u2514", 196: "\u2500", 217: "\u2518",
                218: "\u250c", 221: "\u258c", 222: "\u2590"}
+
 PROMPT = "Enter BRISKO version 3.x filename: "
 FIELD_COLUMN = len(PROMPT) + 1
 TITLE = " VANTOR 1.7 - Install Brisko version 3.1H program defaults..."
@@ -240,8 +248,9 @@ class Run:
         field("AB", 2, raw(b"\x1b[8~"))      # rxvt End
         field("AB", 1, raw(b"\x1b[1;5D"))    # Ctrl-Left acts as Left
         field("AB", 2, raw(b"\x1bOC"))       # SS3 Right
-        field("A", 1, raw(b"\x7f"))          # DEL as Backspace
-        field("A", 1, raw(b"\x1b[1;2P\x1b[21;5~\x1bOA\x1b[[B\x1b[Z"))  # nothing here
+        # Shift-F1, Ctrl-F10, SS3 Up, Alt-Down, the console's F2 and Shift-Tab
+        # do nothing here; DEL behind them is Backspace.
+        field("A", 1, raw(b"\x1b[1;2P\x1b[21;5~\x1bOA\x1b[1;3B\x1b[[B\x1b[Z\x7f"))
         field("", 0, raw(b"\x1b[[D"))        # the Linux console's F4
         field("AB", 2, typed("AB"))
         field("", 0, raw(b"\x1b[14~"))       # VT220 F4
@@ -275,7 +284,7 @@ class Run:
                       (30, other, self.case.role(5))]
         self.colours(cells, what)
         if self.case.term != "vt100":  # the one without a way to hide the cursor
-            h.check(not self.cursor_shown(), f"{what}: the cursor shows")
+            self.wait(lambda sc: not self.cursor_shown(), f"{what}: the cursor hidden", timeout=5)
         if not colour_list:
             self.colours([(6, 13, self.case.role(1))], what)
 
@@ -342,7 +351,7 @@ class Run:
     def sample_rows(self):
         """The sample display's rows: {row: (first column, text)}."""
         g = self.case.glyph
-        line = lambda text, frame=221: g(221) + text + g(frame)  # noqa: E731
+        line = lambda text: g(221) + text + g(221)  # noqa: E731
         return {
             3: (36, line(" " * 13 + "VOLUME NAME" + " " * 6 + "by name ")),
             4: (36, " " * 17 + "C:\\DOS" + " " * 16 + g(222)),
