@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 from tmux_screen import capture_cells, differences, looks_of, screen_text  # noqa: E402
