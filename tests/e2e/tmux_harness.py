@@ -126,7 +126,7 @@ class Session:
         directory = self.path("work")
         os.makedirs(directory, exist_ok=True)
         env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
-               "LC_ALL": lang, "PS1": "$ "}
+               "LC_ALL": lang, "PS1": "$ ", "HISTFILE": "/dev/null"}  # no history left behind
         env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
         self.start_shell_command(f"cd {shlex.quote(directory)} && exec env -i {env_words} "
                                  "bash --norc --noprofile -i")
