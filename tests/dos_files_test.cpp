@@ -628,3 +628,33 @@ TEST(DosFiles, ReadingTheDefaultsCostsAtMostSixCallsOnTheTarget) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The open after a look-up reuses the name the look-up resolved; when the
+// file behind it is no longer the one tested (another directory, a file put
+// in its place), the name is resolved afresh and the right file opens.
+TEST(DosFiles, AStaleLookUpNeverOpensTheWrongFile) {
+  ScratchDir first, second;
+  WriteFileBytes(first / "ZUMO.EXE", "first");
+  WriteFileBytes(second / "zumo.exe", "second");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  auto f = std::make_unique<DosFile>();
+  FreshConsole("");
+  ASSERT_EQ(chdir(first.path().c_str()), 0);
+  EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
+  CloseFile(*f);
+  ASSERT_EQ(chdir(second.path().c_str()), 0);
+  const int ended = testing::CatchEnd([&] {
+    OpenTargetFile(*f, FileName("Zumo.exe  "));
+    EXPECT_EQ(ReadByte(*f), 's');
+    CloseFile(*f);
+  });
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(ended, -1) << testing::RowText(1);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -166,20 +166,10 @@ int Resolve(const FileName& name, std::string& resolved, struct stat& status) {
   return 0;
 }
 
-// Opens `name` into f (which holds nothing). 0 or a DOS error number.
-int OpenFile(DosFile& f, const FileName& name) {
-  std::string resolved;
-  struct stat before = {};
-  if (lastProbe.valid && lastProbe.name == name.View()) {
-    // The look-up that found the file a moment ago resolved and checked the
-    // name; the fstat after the open makes sure it is still that file.
-    resolved = lastProbe.resolved;
-    before.st_dev = lastProbe.device;
-    before.st_ino = lastProbe.inode;
-    lastProbe.valid = false;
-  } else if (int error = Resolve(name, resolved, before)) {
-    return error;
-  }
+// Opens the resolved host path into f (which holds nothing) and makes sure
+// it is still the regular, writable file `before` describes. 0 or a DOS
+// error number.
+int OpenResolved(DosFile& f, const std::string& resolved, const struct stat& before) {
   int fd;
   do {
     ++systemCalls;
@@ -208,6 +198,25 @@ int OpenFile(DosFile& f, const FileName& name) {
   f.openedTime = now.st_mtim;
   f.openedTimeCurrent = true;
   return 0;
+}
+
+// Opens `name` into f (which holds nothing). 0 or a DOS error number.
+int OpenFile(DosFile& f, const FileName& name) {
+  if (lastProbe.valid && lastProbe.name == name.View()) {
+    // The look-up that found the file a moment ago resolved and checked the
+    // name; the fstat after the open makes sure it is still that file.
+    const Probe probe = lastProbe;
+    lastProbe.valid = false;
+    struct stat before = {};
+    before.st_dev = probe.device;
+    before.st_ino = probe.inode;
+    if (OpenResolved(f, probe.resolved, before) == 0) return 0;
+    // Something changed since the look-up: resolve the name afresh.
+  }
+  std::string resolved;
+  struct stat before = {};
+  if (int error = Resolve(name, resolved, before)) return error;
+  return OpenResolved(f, resolved, before);
 }
 
 // Closes what f still holds and puts it into its unopened state.
@@ -281,7 +290,10 @@ void RememberSeenTime(const DosFile& f) {
 void OpenTargetFile(DosFile& f, const FileName& name) {
   const int injected = CountCall(DosService::OpenTargetFile);
   Reset(f);
-  if (injected != 0) RuntimeError(injected, DosService::OpenTargetFile, 0);
+  if (injected != 0) {
+    lastProbe.valid = false;
+    RuntimeError(injected, DosService::OpenTargetFile, 0);
+  }
   if (int error = OpenFile(f, name)) RuntimeError(error, DosService::OpenTargetFile, 0);
 }
 
