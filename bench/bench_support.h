@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console_host.h"
+#include "run_harness.h"  // RunEnded and CatchEnd, header only
 
 namespace vantor::bench {
 
@@ -65,10 +66,10 @@ class SampleDir {
   std::string name_;
 };
 
-// The end of a run inside this process (Terminate throws it).
-struct RunEnded {
-  int code;
-};
+// The end of a run inside this process: Terminate throws RunEnded, and
+// CatchEnd gives its exit code (-1 when the piece returned).
+using testing::CatchEnd;
+using testing::RunEnded;
 
 // Prepares console, state and DOS services for running the core in this
 // process with this host, in `directory`, with the command-line words given
@@ -76,16 +77,6 @@ struct RunEnded {
 void PrepareCore(ConsoleHost& host, const std::string& directory,
                  const std::vector<std::string>& args = {});
 
-// Runs fn; the exit code if it ended the run, -1 if it returned.
-template <typename Fn>
-int CatchEnd(Fn&& fn) {
-  try {
-    fn();
-  } catch (const RunEnded& end) {
-    return end.code;
-  }
-  return -1;
-}
 
 // CPU time of the calling thread, and a monotonic wall clock, in seconds.
 double ThreadCpuSeconds();

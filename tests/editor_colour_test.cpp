@@ -29,13 +29,7 @@ constexpr uint8_t kRole4 = 0x4B, kRole5 = 0x17, kRole7 = 0x6D;
 // From the start of the defaults menu into the colour menu.
 const std::string kToColours = Times(6, kDown) + "\r";
 
-void LoadDefaults() {
-  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
-  std::memcpy(FactoryColours, kBuiltInColours, sizeof FactoryColours);
-  DefaultsRecord.TargetVersion = "3.1H";
-  ApplyColourRoles();
-}
+void LoadDefaults() { LoadDistinctColours(); }
 
 // A host that stops the run when its keys are used up, without the "^C" and
 // line end of a break, so that the screen stays as it was at the key wait.

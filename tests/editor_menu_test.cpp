@@ -26,17 +26,13 @@ constexpr uint8_t kRole1 = 0x1E, kRole4 = 0x4B, kRole5 = 0x17, kRole11 = 0x35;
 
 // The state after ReadDefaults and PrepareColours on a typical target.
 void LoadDefaults() {
-  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
-  std::memcpy(FactoryColours, kBuiltInColours, sizeof FactoryColours);
+  LoadDistinctColours();
   DefaultsRecord.SortChoice = 1;
   DefaultsRecord.FileMask = "*.PAS";
   DefaultsRecord.ArcUtility = 1;
   DefaultsRecord.CheckSnow = 0;
   DefaultsRecord.DirectVideo = 1;
   DefaultsRecord.ConfirmExit = 1;
-  DefaultsRecord.TargetVersion = "3.1H";
-  ApplyColourRoles();
 }
 
 

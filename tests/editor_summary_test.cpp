@@ -27,16 +27,13 @@ constexpr uint8_t kRole1 = 0x1E, kRole3 = 0x3A, kRole5 = 0x17;
 
 
 void LoadDefaults() {
-  std::memcpy(WorkingColours, kDistinctColours, sizeof WorkingColours);
-  std::memcpy(DefaultsRecord.TargetColours, kDistinctColours, sizeof WorkingColours);
+  LoadDistinctColours();
   DefaultsRecord.SortChoice = 2;
   DefaultsRecord.FileMask = "*.PAS";
   DefaultsRecord.ArcUtility = 1;
   DefaultsRecord.CheckSnow = 0;
   DefaultsRecord.DirectVideo = 1;
   DefaultsRecord.ConfirmExit = 1;
-  DefaultsRecord.TargetVersion = "3.1H";
-  ApplyColourRoles();
   TextAttribute = 7;  // as the last menu drawing leaves it
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_harness.h"
+#include "screen_checks.h"
 #include "sample_target.h"
 #include "target_fixture.h"
 
@@ -29,13 +30,8 @@ using testing::WriteFileBytes;
 const std::string kNotFound = "Zumo.exe   not found...";
 const std::string kPrompt = "Enter BRISKO version 3.x filename:";
 
-std::string Downs(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += std::string("\0P", 2);
-  return keys;
-}
 // Enter on the sort choice, down to Exit, leave, write.
-const std::string kTypicalRun = "\r" + Downs(7) + "\ry";
+const std::string kTypicalRun = "\r" + testing::Times(7, testing::kDown) + "\ry";
 
 RunOptions In(const ScratchDir& dir) {
   RunOptions options;

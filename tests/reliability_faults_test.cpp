@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "run_harness.h"
+#include "screen_checks.h"
 #include "sample_target.h"
 
 namespace vantor {
@@ -29,18 +30,13 @@ struct Scenario {
   int writes;  // which positions the run writes (see WriteOrder)
 };
 
-std::string Downs(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += std::string("\0P", 2);
-  return keys;
-}
 
 const Scenario kScenarios[] = {
     {"novice yes", {"/NOVICE"}, "y\x1b", 1},
     {"video yes", {"/EGA"}, "y\x1b", 2},
     {"sort direction yes", {"/I"}, "y\x1b", 3},
     {"mouse yes", {"/MOUSE"}, "y\x1b", 4},
-    {"typical run with a write", {}, "\r" + Downs(7) + "\ry", 0},
+    {"typical run with a write", {}, "\r" + testing::Times(7, testing::kDown) + "\ry", 0},
 };
 
 // The error each service is failed with.

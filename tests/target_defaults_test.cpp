@@ -21,15 +21,12 @@ using testing::BuildTarget;
 using testing::CatchEnd;
 using testing::ReadFileBytes;
 using testing::RowText;
+using testing::Trimmed;
 using testing::StampOf;
 using testing::TargetFile;
 using testing::TargetScene;
 using testing::TargetSpec;
 
-std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 // The stored bytes of the record's short strings.
 template <int N>

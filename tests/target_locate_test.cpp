@@ -23,12 +23,9 @@ using testing::BuildTarget;
 using testing::CatchEnd;
 using testing::KeyHookHost;
 using testing::RowText;
+using testing::Trimmed;
 using testing::TargetScene;
 
-std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 std::string DosForm(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -19,15 +19,12 @@ using testing::CatchEnd;
 using testing::KeyHookHost;
 using testing::ReadFileBytes;
 using testing::RowText;
+using testing::Trimmed;
 using testing::StampOf;
 using testing::TargetFile;
 using testing::TargetScene;
 using testing::TargetSpec;
 
-std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
-}
 
 const SwitchParameters* const kSwitches[4] = {&kNoviceSwitch, &kVideoSwitch, &kSortDirSwitch,
                                               &kMouseSwitch};

@@ -4,7 +4,6 @@ behind, no hang) and the target must be untouched, byte for byte and stamp
 for stamp."""
 
 import os
-import subprocess
 
 from tmux_harness import Session, check, main, wait_until
 
@@ -19,11 +18,7 @@ def alive(pid):
 
 def test(arguments):
     with Session("gone") as session:
-        work = session.path("work")
-        os.makedirs(work)
-        target = os.path.join(work, "ZUMO.EXE")
-        subprocess.run([arguments.sample_maker, target], check=True)
-        os.utime(target, ns=(1_500_000_000_987_654_321, 1_500_000_000_987_654_321))
+        work, target = session.write_sample(arguments.sample_maker, mtime_ns=1_500_000_000_987_654_321)
         before = open(target, "rb").read()
         stamp = os.stat(target).st_mtime_ns
 

@@ -145,6 +145,19 @@ class Session:
     def path(self, name):
         return os.path.join(self.scratch, name)
 
+    def write_sample(self, sample_maker, mtime_ns=None):
+        """Writes the sample target as work/ZUMO.EXE, with a modification
+        time given to the nanosecond if asked (a DOS stamp cannot hold that
+        part, so a test sees whether the exact time comes back); returns the
+        work directory and the target's path."""
+        work = self.path("work")
+        os.makedirs(work, exist_ok=True)
+        target = os.path.join(work, "ZUMO.EXE")
+        subprocess.run([sample_maker, target], check=True, capture_output=True)
+        if mtime_ns is not None:
+            os.utime(target, ns=(mtime_ns, mtime_ns))
+        return work, target
+
     def pid(self, timeout=10):
         text = wait_until(lambda: self._read("pid"), timeout, "vantor's pid")
         return int(text)

@@ -4,19 +4,13 @@ choice and the version, keep its size and its modification time to the
 nanosecond, and the terminal must be left as it was found."""
 
 import os
-import subprocess
 
 from tmux_harness import Session, check, main
 
 
 def test(arguments):
     with Session("typical") as session:
-        work = session.path("work")
-        os.makedirs(work)
-        target = os.path.join(work, "ZUMO.EXE")
-        subprocess.run([arguments.sample_maker, target], check=True)
-        # A modification time with a nanosecond part, which a DOS stamp cannot hold.
-        os.utime(target, ns=(1_600_000_000_123_456_789, 1_600_000_000_123_456_789))
+        work, target = session.write_sample(arguments.sample_maker, mtime_ns=1_600_000_000_123_456_789)
         before = open(target, "rb").read()
         stamp = os.stat(target).st_mtime_ns
         block = before.find(b"COLORS=")

@@ -105,6 +105,11 @@ std::string RowText(int row) {
   return line;
 }
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 std::string RowBytes(int row, int first, int last) {
   std::string bytes;
   for (int column = first; column <= last; ++column)

@@ -61,6 +61,8 @@ int CatchEnd(Fn&& fn);
 
 // Text of one screen row (1-based), trailing blanks kept, as UTF-8.
 std::string RowText(int row);
+// The text without its trailing blanks.
+std::string Trimmed(std::string text);
 // The CP437 bytes of columns first..last of a row.
 std::string RowBytes(int row, int first = 1, int last = 80);
 
