@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "driver/state.h"
+#include "driver/run.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "sample_target.h"
@@ -101,7 +102,7 @@ void PrepareCore(ConsoleHost& host, const std::string& directory,
   ResetConsole(host.Monochrome() ? Adapter::Monochrome : Adapter::Colour);
   SetTerminateHandler(EndByThrowing);
   DisarmFaults();
-  InitialiseState();
+  StartRun();
   InitDosServices(static_cast<int>(argv.size() - 1), argv.data(), envp, "/nonexistent/vantor");
 }
 

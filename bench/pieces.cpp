@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/colour.h"
 #include "platform/batch_host.h"
 #include "platform/console.h"

@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/batch_host.h"
 #include "platform/dos.h"
 #include "target/defaults.h"

@@ -21,7 +21,7 @@
 
 #include "bench_support.h"
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/colour.h"
 #include "platform/console.h"
 #include "platform/terminal_host.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "run_harness.h"
 
 namespace vantor::fuzzing {

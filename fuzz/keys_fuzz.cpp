@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "fuzz_support.h"
 #include "run_harness.h"
 #include "sample_target.h"

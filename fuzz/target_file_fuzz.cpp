@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "fuzz_support.h"
 #include "platform/dos.h"
 #include "run_harness.h"

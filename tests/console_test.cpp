@@ -4,7 +4,7 @@
 
 #include "console/helpers.h"
 #include "console/save_stack.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "run_harness.h"
 

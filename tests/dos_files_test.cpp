@@ -19,7 +19,7 @@
 #include "platform/dos.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "run_harness.h"
 #include "sample_target.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "run_harness.h"

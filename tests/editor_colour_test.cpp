@@ -7,7 +7,7 @@
 
 #include "console/helpers.h"
 #include "console/save_stack.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/colour.h"
 #include "editor/menu.h"
 #include "platform/console.h"

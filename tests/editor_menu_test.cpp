@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/menu.h"
 #include "platform/console.h"
 #include "run_harness.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/menu.h"
 #include "editor/sample.h"
 #include "platform/console.h"

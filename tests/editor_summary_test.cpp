@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/summary.h"
 #include "platform/console.h"
 #include "run_harness.h"

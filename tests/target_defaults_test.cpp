@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "target/defaults.h"

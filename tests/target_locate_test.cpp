@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "target/defaults.h"
 #include "target/locate.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/dos.h"
 #include "sample_target.h"
 #include "target/defaults.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "target/switches.h"
 #include "target_fixture.h"

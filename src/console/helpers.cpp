@@ -1,6 +1,6 @@
 #include "console/helpers.h"
 
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 
 namespace vantor {

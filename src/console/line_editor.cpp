@@ -1,7 +1,7 @@
 #include "console/line_editor.h"
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 
 namespace vantor {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/batch_host.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -74,6 +74,6 @@ int main(int argc, char** argv, char** envp) {
   vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &batch;
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);
-  vantor::InitialiseState();
+  vantor::StartRun();
   vantor::RunSequence();
 }

@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "console/save_stack.h"
+#include "state/state.h"
 #include "editor/menu.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -25,6 +26,11 @@ const SwitchWord kSwitchTable[] = {
 };
 
 }  // namespace
+
+void StartRun() {
+  InitialiseState();
+  ResetScreenSaveStack();
+}
 
 void ParseCommandLine() {
   int n = ArgumentCount();

@@ -3,6 +3,9 @@
 
 namespace vantor {
 
+// Puts the shared state and the screen save stack into their load-time
+// state: what a run starts from.
+void StartRun();
 void ParseCommandLine();
 void PrepareColours();
 // The whole run, from the reset of the run flags to Terminate(0).

@@ -2,7 +2,7 @@
 
 #include "console/helpers.h"
 #include "console/save_stack.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/menu.h"
 #include "editor/sample.h"
 #include "platform/console.h"

@@ -1,7 +1,7 @@
 #include "editor/sample.h"
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "editor/menu.h"
 #include "platform/console.h"
 

@@ -6,7 +6,7 @@
 #include "target/defaults.h"
 
 #include "console/helpers.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "target/locate.h"

@@ -7,7 +7,7 @@
 
 #include "console/helpers.h"
 #include "console/line_editor.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 

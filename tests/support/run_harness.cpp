@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "driver/run.h"
-#include "driver/state.h"
+#include "state/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -62,7 +62,7 @@ BatchHost& FreshConsole(std::string_view keys, bool monochrome) {
   ResetConsole(monochrome ? Adapter::Monochrome : Adapter::Colour);
   SetTerminateHandler(ThrowOnTerminate);
   DisarmFaults();
-  InitialiseState();
+  StartRun();
   return *currentHost;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state.h"
+#include "state/state.h"
 
 namespace vantor::testing {
 

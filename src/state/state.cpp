@@ -1,8 +1,6 @@
-#include "driver/state.h"
+#include "state/state.h"
 
 #include <cstring>
-
-#include "console/save_stack.h"
 
 namespace vantor {
 
@@ -49,7 +47,6 @@ void InitialiseState() {
   Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
   MenuIndex = 1;
   ColourMenuIndex = 1;
-  ResetScreenSaveStack();
 }
 
 }  // namespace vantor

@@ -63,6 +63,7 @@ extern const ColourTable kBuiltInColours;
 inline constexpr const char* kDefaultTargetName = "Zumo.exe  ";
 
 // Puts every shared variable into its load-time state (the start of a run).
+// The console keeps its own screen save stack; the driver resets both.
 void InitialiseState();
 
 }  // namespace vantor
