@@ -43,7 +43,7 @@ class RecordingHost final : public ConsoleHost {
   bool Monochrome() const override { return false; }
   int NextKey() override {
     if (byte_ == 0) Show(shownKind_);
-    if (step_ >= steps_.size()) return kBreakKey;
+    if (step_ >= steps_.size()) return kKeyBreak;
     const Step& step = steps_[step_];
     auto key = static_cast<uint8_t>(step.keys[byte_++]);
     if (byte_ == step.keys.size()) {

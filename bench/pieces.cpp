@@ -39,7 +39,7 @@ class SnapshotHost final : public ConsoleHost {
   bool Monochrome() const override { return false; }
   int NextKey() override {
     if (next_ == 0 || keys_[next_ - 1] != '\0') Snap();  // not between a 0 and its scan code
-    if (next_ >= keys_.size()) return kBreakKey;
+    if (next_ >= keys_.size()) return kKeyBreak;
     return static_cast<uint8_t>(keys_[next_++]);
   }
   bool KeyWaiting() override { return next_ > 0 && keys_[next_ - 1] == '\0'; }

@@ -120,7 +120,7 @@ TEST(TerminalHost, GivesTheCoreItsKeyCodes) {
   t.pty.Type("\x7f\r\x03");
   EXPECT_EQ(t.host->NextKey(), 8);
   EXPECT_EQ(t.host->NextKey(), 13);
-  EXPECT_EQ(t.host->NextKey(), kBreakKey);
+  EXPECT_EQ(t.host->NextKey(), kKeyBreak);
 
   t.pty.Type("\x1b");  // a plain Esc, told apart by the time nothing follows it
   auto start = std::chrono::steady_clock::now();

@@ -11,7 +11,6 @@ namespace {
 
 using Keys = std::vector<int>;
 
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
 constexpr int kIns = 82, kDel = 83, kPgUp = 73, kPgDn = 81;
 
 Keys Ext(int scanCode) { return {0, scanCode}; }
@@ -46,14 +45,14 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"ctrl-space is a lone zero", std::string(1, '\0'), {kKeyLoneZero}},
       {"other controls pass", "\x01\x05", {1, 5}},
       // Cursor keys, normal and application mode, with and without modifiers.
-      {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", Ext(kUp) + Ext(kDown) + Ext(kRight) + Ext(kLeft)},
-      {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", Ext(kUp) + Ext(kDown) + Ext(kRight) + Ext(kLeft)},
-      {"ctrl-up acts as up", "\x1b[1;5A", Ext(kUp)},
-      {"shift-alt-left", "\x1b[1;4D", Ext(kLeft)},
-      {"rxvt ctrl and shift arrows", "\x1bOa\x1b[b", Ext(kUp) + Ext(kDown)},
+      {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", Ext(kScanUp) + Ext(kScanDown) + Ext(kScanRight) + Ext(kScanLeft)},
+      {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", Ext(kScanUp) + Ext(kScanDown) + Ext(kScanRight) + Ext(kScanLeft)},
+      {"ctrl-up acts as up", "\x1b[1;5A", Ext(kScanUp)},
+      {"shift-alt-left", "\x1b[1;4D", Ext(kScanLeft)},
+      {"rxvt ctrl and shift arrows", "\x1bOa\x1b[b", Ext(kScanUp) + Ext(kScanDown)},
       // Home, End and the editing keys in their several forms.
-      {"xterm home end", "\x1b[H\x1b[F\x1bOH\x1bOF", Ext(kHome) + Ext(kEnd) + Ext(kHome) + Ext(kEnd)},
-      {"vt220 home end", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", Ext(kHome) + Ext(kEnd) + Ext(kHome) + Ext(kEnd)},
+      {"xterm home end", "\x1b[H\x1b[F\x1bOH\x1bOF", Ext(kScanHome) + Ext(kScanEnd) + Ext(kScanHome) + Ext(kScanEnd)},
+      {"vt220 home end", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", Ext(kScanHome) + Ext(kScanEnd) + Ext(kScanHome) + Ext(kScanEnd)},
       {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", Ext(kIns) + Ext(kDel) + Ext(kPgUp) + Ext(kPgDn)},
       {"ctrl-del acts as del", "\x1b[3;5~", Ext(kDel)},
       {"rxvt shift and ctrl forms", "\x1b[2$\x1b[3^\x1b[3@", Ext(kIns) + Ext(kDel) + Ext(kDel)},
@@ -70,7 +69,7 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
       // Plain Esc.
       {"lone esc", "\x1b", {27}},
-      {"esc esc then a key", "\x1b\x1b[A", Keys{27} + Ext(kUp)},
+      {"esc esc then a key", "\x1b\x1b[A", Keys{27} + Ext(kScanUp)},
       {"esc then a letter", "\x1bx", {27, 'x'}},
       {"esc [ alone", "\x1b[", {27, '['}},
       // Sequences that mean nothing here vanish whole, and what follows survives.
@@ -112,7 +111,7 @@ TEST(KeyDecoder, HoldsIncompleteInputUntilTheRestArrives) {
   decoder.Feed("1;5", keys);
   EXPECT_TRUE(decoder.Incomplete());
   decoder.Feed("Ab", keys);  // the sequence is Ctrl-Up, not Esc and text
-  EXPECT_EQ(keys, (Keys{'a', 0, kUp, 'b'}));
+  EXPECT_EQ(keys, (Keys{'a', 0, kScanUp, 'b'}));
   EXPECT_FALSE(decoder.Incomplete());
 
   keys.clear();
@@ -130,7 +129,7 @@ TEST(KeyDecoder, ExpiryTurnsAHeldEscIntoEscOnly) {
   EXPECT_EQ(keys, (Keys{27}));
   EXPECT_FALSE(decoder.Incomplete());
   decoder.Feed("\x1b[B", keys);  // later input is decoded afresh
-  EXPECT_EQ(keys, (Keys{27, 0, kDown}));
+  EXPECT_EQ(keys, (Keys{27, 0, kScanDown}));
 }
 
 TEST(KeyDecoder, TerminalKeyStringsComeFirst) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/short_string.h"
 
 namespace vantor {
@@ -25,14 +26,5 @@ void WriteAt(int16_t column, int16_t row, uint8_t attribute, const ShortString<N
 
 // The menus' and the picker's key: a 0 is replaced by the scan code after it.
 uint8_t ReadKeyCode();
-
-// Key codes the menus react to.
-inline constexpr uint8_t kKeyEnter = 13;
-inline constexpr uint8_t kKeyEsc = 27;
-inline constexpr uint8_t kKeySpace = 32;
-inline constexpr uint8_t kKeyUp = 72;
-inline constexpr uint8_t kKeyDown = 80;
-inline constexpr uint8_t kKeyLeft = 75;
-inline constexpr uint8_t kKeyRight = 77;
 
 }  // namespace vantor

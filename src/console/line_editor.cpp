@@ -15,15 +15,12 @@ struct Translation {
   uint8_t code;
 };
 constexpr Translation kTranslations[] = {
-    {27, 27},  // Esc sent as an extended key
-    {59, 17},  // F1
-    {68, 26},  // F10
-    {72, 5},   // Up
-    {80, 24},  // Down
+    {kKeyEsc, kKeyEsc},  // Esc sent as an extended key
+    {kScanF1, 17},
+    {kScanF10, 26},
+    {kScanUp, 5},
+    {kScanDown, 24},
 };
-
-constexpr uint8_t kScanF4 = 62, kScanHome = 71, kScanLeft = 75, kScanRight = 77,
-                  kScanEnd = 79, kScanDel = 83;
 
 std::string_view From(const ShortString<255>& text, int position) {  // 1-based start
   return text.View().substr(static_cast<size_t>(position - 1));
@@ -98,7 +95,7 @@ void EditLine(ShortString<255>& text, int16_t maxLength, int column, int row,
           if (position < text.Length()) ++position;
         } else if (scan == kScanEnd) {
           position = text.Length();
-        } else if (scan == kScanDel) {
+        } else if (scan == kScanDelete) {
           if (position < text.Length()) {
             text.Delete(position + 1);
             WriteText(From(text, position + 1));

@@ -67,7 +67,7 @@ int BatchHost::NextKey() {
   shown_ = true;
   if (next_ >= keys_.size() && !Fill()) {
     afterZero_ = false;
-    return kBreakKey;
+    return kKeyBreak;
   }
   uint8_t key = static_cast<uint8_t>(keys_[next_++]);
   afterZero_ = key == 0 && !afterZero_;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 namespace vantor {
 
-// Returned by NextKey for Ctrl-Break (and by the batch host at the end of input).
-inline constexpr int kBreakKey = -1;
 
 class ConsoleHost {
  public:
@@ -15,7 +15,7 @@ class ConsoleHost {
   // The adapter this host shows: monochrome where the terminal has no colour.
   virtual bool Monochrome() const = 0;
   // Waits for the next byte of keyboard input as a PC key code (0..255), an
-  // extended key being 0 and then its scan code; or kBreakKey. A terminal
+  // extended key being 0 and then its scan code; or kKeyBreak. A terminal
   // host presents the screen before it waits.
   virtual int NextKey() = 0;
   // A byte of input is waiting; never waits.

@@ -168,8 +168,8 @@ void WriteNewLine() {
 }
 
 uint8_t ReadKey() {
-  int key = host ? host->NextKey() : kBreakKey;
-  if (key == kBreakKey) {
+  int key = host ? host->NextKey() : kKeyBreak;
+  if (key == kKeyBreak) {
     WriteText("^C");
     WriteNewLine();
     Terminate(255);

@@ -9,12 +9,6 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr size_t kLongestSequence = 256;  // a sequence that never ends is cut off here
 
-// Scan codes of the extended keys.
-constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                  kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
-constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                  kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kBackTab = 15;
-
 // Control bytes that do not stand for themselves.
 struct ControlKey {
   uint8_t byte;
@@ -34,10 +28,10 @@ struct NumberedKey {
   uint8_t scanCode;
 };
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp}, {6, kPageDown},
-    {7, kHome},  {8, kEnd},    {11, kF1},    {12, kF2},  {13, kF3},    {14, kF4},
-    {15, kF5},   {17, kF6},    {18, kF7},    {19, kF8},  {20, kF9},    {21, kF10},
-    {23, kF11},  {24, kF12},
+    {1, kScanHome},  {2, kScanInsert}, {3, kScanDelete}, {4, kScanEnd},  {5, kScanPageUp}, {6, kScanPageDown},
+    {7, kScanHome},  {8, kScanEnd},    {11, kScanF1},    {12, kScanF2},  {13, kScanF3},    {14, kScanF4},
+    {15, kScanF5},   {17, kScanF6},    {18, kScanF7},    {19, kScanF8},  {20, kScanF9},    {21, kScanF10},
+    {23, kScanF11},  {24, kScanF12},
 };
 
 // ESC [ x and ESC O x: the final letter names the key.
@@ -46,11 +40,11 @@ struct LetterKey {
   uint8_t scanCode;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {'A', kUp},   {'B', kDown},  {'C', kRight}, {'D', kLeft},  // cursor keys
-    {'H', kHome}, {'F', kEnd},                                  // xterm Home, End
-    {'P', kF1},   {'Q', kF2},    {'R', kF3},    {'S', kF4},    // F1..F4
-    {'a', kUp},   {'b', kDown},  {'c', kRight}, {'d', kLeft},  // rxvt with modifiers
-    {'Z', kBackTab},
+    {'A', kScanUp},   {'B', kScanDown},  {'C', kScanRight}, {'D', kScanLeft},  // cursor keys
+    {'H', kScanHome}, {'F', kScanEnd},                                  // xterm Home, End
+    {'P', kScanF1},   {'Q', kScanF2},    {'R', kScanF3},    {'S', kScanF4},    // F1..F4
+    {'a', kScanUp},   {'b', kScanDown},  {'c', kScanRight}, {'d', kScanLeft},  // rxvt with modifiers
+    {'Z', kScanBackTab},
 };
 
 // The application keypad (ESC O j .. ESC O y) sends these characters.
@@ -85,12 +79,12 @@ int Cp437Of(char32_t codePoint) {
 }  // namespace
 
 const TerminfoKey kTerminfoKeys[] = {
-    {"kcuu1", kUp},     {"kcud1", kDown},     {"kcub1", kLeft},  {"kcuf1", kRight},
-    {"khome", kHome},   {"kend", kEnd},       {"kich1", kInsert}, {"kdch1", kDelete},
-    {"kpp", kPageUp},   {"knp", kPageDown},   {"kcbt", kBackTab},
-    {"kf1", kF1},       {"kf2", kF2},         {"kf3", kF3},      {"kf4", kF4},
-    {"kf5", kF5},       {"kf6", kF6},         {"kf7", kF7},      {"kf8", kF8},
-    {"kf9", kF9},       {"kf10", kF10},       {"kf11", kF11},    {"kf12", kF12},
+    {"kcuu1", kScanUp},     {"kcud1", kScanDown},     {"kcub1", kScanLeft},  {"kcuf1", kScanRight},
+    {"khome", kScanHome},   {"kend", kScanEnd},       {"kich1", kScanInsert}, {"kdch1", kScanDelete},
+    {"kpp", kScanPageUp},   {"knp", kScanPageDown},   {"kcbt", kScanBackTab},
+    {"kf1", kScanF1},       {"kf2", kScanF2},         {"kf3", kScanF3},      {"kf4", kScanF4},
+    {"kf5", kScanF5},       {"kf6", kScanF6},         {"kf7", kScanF7},      {"kf8", kScanF8},
+    {"kf9", kScanF9},       {"kf10", kScanF10},       {"kf11", kScanF11},    {"kf12", kScanF12},
 };
 const int kTerminfoKeyCount = static_cast<int>(sizeof kTerminfoKeys / sizeof kTerminfoKeys[0]);
 
@@ -164,7 +158,7 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
   if (kind == '[' && bytes[2] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (bytes.size() < 4) return expired ? bytes.size() : 0;
     char letter = bytes[3];
-    if (letter >= 'A' && letter <= 'E') PushExtended(keys, kF1 + (letter - 'A'));
+    if (letter >= 'A' && letter <= 'E') PushExtended(keys, kScanF1 + (letter - 'A'));
     return 4;
   }
 

@@ -15,11 +15,6 @@
 
 namespace vantor {
 
-// Results besides the PC codes 0..255.
-inline constexpr int kKeyBreak = kBreakKey;  // Ctrl-C
-inline constexpr int kKeyLoneZero = -2;      // Ctrl-Space: a 0 with no scan code after it
-inline constexpr int kKeySuspend = -3;       // Ctrl-Z
-
 // How long the rest of an escape sequence may take to arrive before a lone
 // ESC counts as the Esc key.
 inline constexpr int kEscapeTimeoutMs = 25;

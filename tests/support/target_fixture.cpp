@@ -170,7 +170,7 @@ void KeyHookHost::Install() { InstallConsoleHost(this); }
 int KeyHookHost::NextKey() {
   waitFrames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
   if (onKey) onKey(next_);
-  if (next_ >= keys_.size()) return kBreakKey;
+  if (next_ >= keys_.size()) return kKeyBreak;
   const auto key = static_cast<uint8_t>(keys_[next_++]);
   afterZero_ = key == 0 && !afterZero_;
   return key;
