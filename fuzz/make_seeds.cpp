@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
 
   write("target_file/reference", BuildTarget().bytes);
   write("target_file/sample", vantor::sample::SampleTargetBytes());
-  TargetSpec small;
+  TargetShape small;
   small.size = 400;
   small.blockFromEnd = 399;
   small.flags[1].present = small.flags[2].present = small.flags[3].present = false;
   write("target_file/smallest", BuildTarget(small).bytes);
-  TargetSpec old;
+  TargetShape old;
   old.version = VersionBytes("3.1B");
   write("target_file/old_version", BuildTarget(old).bytes);
-  TargetSpec odd;
+  TargetShape odd;
   odd.mask = StoredString(12, 200, "*.COM");
   odd.version = StoredString(6, 255, "M3.1H");
   odd.sortLow = 0;
@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
   odd.snow = 255;
   odd.archiver = 3;
   write("target_file/odd_values", BuildTarget(odd).bytes);
-  TargetSpec missing;
+  TargetShape missing;
   missing.fieldPresent[2] = missing.fieldPresent[7] = false;
   write("target_file/missing_markers", BuildTarget(missing).bytes);
-  TargetSpec shortBlock;
+  TargetShape shortBlock;
   shortBlock.size = 600;
   shortBlock.blockFromEnd = 200;
   write("target_file/short_block", BuildTarget(shortBlock).bytes);

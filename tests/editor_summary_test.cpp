@@ -138,7 +138,7 @@ struct Scene {
   testing::TargetFile target;
   std::string path;
 
-  explicit Scene(const testing::TargetSpec& shape = {}) : target(testing::BuildTarget(shape)) {
+  explicit Scene(const testing::TargetShape& shape = {}) : target(testing::BuildTarget(shape)) {
     path = dir / "Zumo.exe";
     target.WriteTo(path);
   }
@@ -198,7 +198,7 @@ TEST(EditorRun, AnswerNoWritesNothing) {
 }
 
 TEST(EditorRun, MonoOverrideWithoutChanges) {
-  testing::TargetSpec shape;
+  testing::TargetShape shape;
   std::string colours;
   for (int i = 1; i <= 24; ++i) colours.push_back(static_cast<char>(kDistinctColours[i]));
   shape.colours = colours;
@@ -223,7 +223,7 @@ TEST(EditorRun, MonoOverrideWithoutChanges) {
 }
 
 TEST(EditorRun, OutOfRangeValuesFromTheFile) {
-  testing::TargetSpec shape;
+  testing::TargetShape shape;
   shape.sortLow = 7;
   shape.archiver = 3;
   shape.snow = 2;

@@ -78,7 +78,7 @@ TEST(BadInput, EmptyTruncatedAndTooShortFiles) {
       {"empty", "", 0, "Zumo.exe   is wrong version of Brisko..."},
       {"399 bytes", std::string(399, 'x'), 0, "Zumo.exe   is wrong version of Brisko..."},
       {"cut 200 bytes after COLORS=", testing::BuildTarget([] {
-         testing::TargetSpec s;
+         testing::TargetShape s;
          s.size = 1000;
          s.blockFromEnd = 200;
          return s;

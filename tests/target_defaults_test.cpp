@@ -25,7 +25,7 @@ using testing::Trimmed;
 using testing::StampOf;
 using testing::TargetFile;
 using testing::TargetScene;
-using testing::TargetSpec;
+using testing::TargetShape;
 
 
 // The stored bytes of the record's short strings.
@@ -50,7 +50,7 @@ class DefaultsTest : public ::testing::Test {
 };
 
 TEST_F(DefaultsTest, ReferenceLayout) {
-  TargetSpec shape;
+  TargetShape shape;
   shape.passedOver = 1;  // the byte right behind "QEXIT=" is not the value
   shape.confirmExit = 0;
   shape.mask = testing::MaskBytes("*.DOC", 'x');
@@ -79,7 +79,7 @@ TEST_F(DefaultsTest, Encodings) {
   };
   const Case cases[] = {{2, 0, 2, 0}, {0, 1, 256, 1}, {0xFF, 0xFF, -1, 255}, {7, 0, 7, 2}};
   for (const Case& c : cases) {
-    TargetSpec shape;
+    TargetShape shape;
     shape.sortLow = c.sortLow;
     shape.sortHigh = c.sortHigh;
     shape.snow = shape.directVideo = shape.confirmExit = c.boolean;
@@ -97,7 +97,7 @@ TEST_F(DefaultsTest, Encodings) {
 TEST_F(DefaultsTest, MarkersInTheBlock) {
   for (int field = 2; field <= 8; ++field) {
     SCOPED_TRACE(field);
-    TargetSpec shape;
+    TargetShape shape;
     shape.fieldPresent[static_cast<size_t>(field)] = false;
     shape.sortLow = 3;
     shape.version = testing::VersionBytes("3.1Z");
@@ -113,13 +113,13 @@ TEST_F(DefaultsTest, MarkersInTheBlock) {
     }
   }
 
-  TargetSpec doubled;  // a second "MASK=" later in the block does not count
+  TargetShape doubled;  // a second "MASK=" later in the block does not count
   doubled.patches = {{doubled.BlockAt(150), "MASK=" + testing::MaskBytes("*.BAK")}};
   ASSERT_EQ(Read(BuildTarget(doubled)), -1);
   EXPECT_EQ(FieldOffset[3], 45);
   EXPECT_EQ(DefaultsRecord.FileMask, "*.*");
 
-  TargetSpec earlier;  // one earlier in the block (over colour slots) does
+  TargetShape earlier;  // one earlier in the block (over colour slots) does
   earlier.patches = {{earlier.BlockAt(20), "ALTARC=\x04"}};
   ASSERT_EQ(Read(BuildTarget(earlier)), -1);
   EXPECT_EQ(FieldOffset[4], 27);
@@ -128,7 +128,7 @@ TEST_F(DefaultsTest, MarkersInTheBlock) {
   // "VERn=" moved to the end of the block: ending on its last byte it counts
   // and its value is read from beyond the block; one byte later it is cut.
   for (int at : {250, 251}) {
-    TargetSpec cut;
+    TargetShape cut;
     cut.fieldPresent[8] = false;
     cut.patches = {{cut.BlockAt(at), "VERn=" + testing::VersionBytes("3.1K")}};
     ASSERT_EQ(Read(BuildTarget(cut)), -1) << at;
@@ -161,7 +161,7 @@ TEST_F(DefaultsTest, VersionCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
-    TargetSpec shape;
+    TargetShape shape;
     shape.version = c.stored;
     const int code = Read(BuildTarget(shape));
     EXPECT_EQ(code, c.accepted ? -1 : 0);
@@ -173,7 +173,7 @@ TEST_F(DefaultsTest, VersionCheck) {
 
 TEST_F(DefaultsTest, RefusalsAndFailedReads) {
   // No "COLORS=": the message has its own blank, three in all.
-  TargetSpec missing;
+  TargetShape missing;
   missing.fieldPresent[1] = false;
   EXPECT_EQ(Read(BuildTarget(missing)), 0);
   EXPECT_EQ(Trimmed(RowText(3)), "Zumo.exe   is wrong version of Brisko...");
@@ -181,14 +181,14 @@ TEST_F(DefaultsTest, RefusalsAndFailedReads) {
   EXPECT_EQ(CursorShape(), 0x0607);
 
   // Shorter than the back-off.
-  TargetSpec tiny;
+  TargetShape tiny;
   tiny.size = 399;
   tiny.blockFromEnd = 300;
   EXPECT_EQ(Read(BuildTarget(tiny)), 0);
   EXPECT_EQ(Trimmed(RowText(3)), "Zumo.exe   is wrong version of Brisko...");
 
   // A typed name has no trailing blanks and runs into "is".
-  TargetSpec old;
+  TargetShape old;
   old.version = testing::VersionBytes("3.1A");
   scene.Console("");
   BuildTarget(old).WriteTo(scene / "B.EXE");
@@ -197,7 +197,7 @@ TEST_F(DefaultsTest, RefusalsAndFailedReads) {
   EXPECT_EQ(Trimmed(RowText(5)), "B.EXEis wrong version of Brisko...");
 
   // "COLORS=" with only 200 bytes from it to the end: the block read fails.
-  TargetSpec shortBlock;
+  TargetShape shortBlock;
   shortBlock.blockFromEnd = 200;
   const TargetFile target = BuildTarget(shortBlock);
   EXPECT_EQ(Read(target), 100);
@@ -227,7 +227,7 @@ std::string Expected(const TargetFile& target, const DefaultsRecordType& r, bool
 }
 
 TEST_F(DefaultsTest, WriteChangesOnlyTheValuesAndKeepsSizeAndStamp) {
-  TargetSpec shape;
+  TargetShape shape;
   shape.snow = 255;  // written back as 1
   shape.mask = testing::MaskBytes("*.C", 'q');
   const TargetFile target = BuildTarget(shape);
@@ -268,7 +268,7 @@ TEST_F(DefaultsTest, VersionMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
-    TargetSpec shape;
+    TargetShape shape;
     shape.version = c.stored;
     const TargetFile target = BuildTarget(shape);
     ASSERT_EQ(Read(target), -1);
@@ -288,7 +288,7 @@ TEST_F(DefaultsTest, VersionMark) {
 }
 
 TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
-  TargetSpec shape;
+  TargetShape shape;
   shape.mask = testing::StoredString(12, 200, "*.*");
   shape.version = testing::StoredString(6, 255, "M3.1H");
   const TargetFile target = BuildTarget(shape);
@@ -300,7 +300,7 @@ TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
 }
 
 TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
-  TargetSpec shape;
+  TargetShape shape;
   shape.fieldPresent[testing::kFieldSort] = false;
   shape.fieldPresent[testing::kFieldConfirmExit] = false;
   const TargetFile target = BuildTarget(shape);

@@ -14,7 +14,7 @@ namespace {
 
 using testing::BuildTarget;
 using testing::TargetScene;
-using testing::TargetSpec;
+using testing::TargetShape;
 
 TEST(FindBytes, MatchesOnlyWhollyInsideTheLength) {
   const auto* buffer = reinterpret_cast<const uint8_t*>("abcVID=xyVID=");
@@ -55,7 +55,7 @@ class MarkerScanTest : public ::testing::Test {
     return result;
   }
   static std::string Filler(int32_t size) {
-    TargetSpec shape;
+    TargetShape shape;
     shape.size = size;
     shape.withBlock = false;
     for (auto& flag : shape.flags) flag.present = false;

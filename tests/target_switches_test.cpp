@@ -23,7 +23,7 @@ using testing::Trimmed;
 using testing::StampOf;
 using testing::TargetFile;
 using testing::TargetScene;
-using testing::TargetSpec;
+using testing::TargetShape;
 
 
 const SwitchParameters* const kSwitches[4] = {&kNoviceSwitch, &kVideoSwitch, &kSortDirSwitch,
@@ -71,7 +71,7 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
     SCOPED_TRACE(::testing::Message() << testing::kFlagMarkers[c.flag] << int{c.stored} << " " << c.keys);
     TargetScene scene;
     BatchHost& host = scene.Console(c.keys);
-    TargetSpec shape;
+    TargetShape shape;
     shape.flags[static_cast<size_t>(c.flag)].value = c.stored;
     const TargetFile target = BuildTarget(shape);
     const std::string file = scene / "zumo.exe";  // found without regard to case
@@ -101,15 +101,15 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
 TEST(SettingSwitch, WrongVersion) {
   struct Case {
     const char* what;
-    TargetSpec shape;
+    TargetShape shape;
     const char* name;  // TargetFileName; the file is written as ZUMO.EXE
   };
-  TargetSpec noMarker;
+  TargetShape noMarker;
   noMarker.flags[testing::kFlagVideo].present = false;
-  TargetSpec tooShort;
+  TargetShape tooShort;
   tooShort.size = 1349;  // the marker is in the file, the file shorter than the back-off
   tooShort.flags[testing::kFlagVideo].fromEnd = 1200;
-  TargetSpec tooLate;
+  TargetShape tooLate;
   tooLate.flags[testing::kFlagVideo].fromEnd = 60;  // past S-80
   const Case cases[] = {
       {"no marker", noMarker, "Zumo.exe  "},

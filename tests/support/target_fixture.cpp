@@ -67,7 +67,7 @@ std::string VersionBytes(std::string_view text, char fill) {
 
 std::string BuiltInColourBytes() { return std::string(reinterpret_cast<const char*>(kBuiltIn), 24); }
 
-TargetFile BuildTarget(const TargetSpec& shape) {
+TargetFile BuildTarget(const TargetShape& shape) {
   TargetFile file;
   file.bytes.resize(static_cast<size_t>(shape.size < 0 ? 0 : shape.size));
   uint32_t state = shape.fillerSeed;
@@ -115,7 +115,7 @@ TargetFile BuildTarget(const TargetSpec& shape) {
   }
 
   for (int flag = 0; flag < 4; ++flag) {
-    const FlagSpec& f = shape.flags[static_cast<size_t>(flag)];
+    const FlagShape& f = shape.flags[static_cast<size_t>(flag)];
     const std::string_view marker = kFlagMarkers[flag];
     file.markerAt[static_cast<size_t>(flag)] = file.flagAt[static_cast<size_t>(flag)] = -1;
     if (!f.present) continue;

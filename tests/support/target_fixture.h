@@ -44,7 +44,7 @@ inline constexpr const char* kFlagMarkers[4] = {"NOVICE=", "VID=", "INV=", "MSE=
 // Where the offsets of the reference layout put each value, from the "C".
 inline constexpr int32_t kReferenceOffsets[9] = {0, 7, 37, 45, 67, 78, 92, 101, 127};
 
-struct FlagSpec {
+struct FlagShape {
   bool present = true;
   // Bytes from the marker's first byte to the end of the file (the marker
   // starts at size - fromEnd). 0 for NOVICE: its place in the reference
@@ -60,7 +60,7 @@ struct Patch {
   std::string bytes;
 };
 
-struct TargetSpec {
+struct TargetShape {
   int32_t size = 2048;
   bool withBlock = true;
   int32_t blockFromEnd = 350;  // BlockPosition = size - blockFromEnd
@@ -79,8 +79,8 @@ struct TargetSpec {
   std::string version;          // 7 bytes: length and 6 places; empty: "3.1H"
 
   // NOVICE (reference place), VID, INV, MSE: clear of every window seam.
-  std::array<FlagSpec, 4> flags = {FlagSpec{true, 0, 1}, FlagSpec{true, 1200, 1},
-                                   FlagSpec{true, 1000, 0}, FlagSpec{true, 700, 1}};
+  std::array<FlagShape, 4> flags = {FlagShape{true, 0, 1}, FlagShape{true, 1200, 1},
+                                   FlagShape{true, 1000, 0}, FlagShape{true, 700, 1}};
   std::vector<Patch> patches;
   uint32_t fillerSeed = 12345;
 
@@ -99,7 +99,7 @@ struct TargetFile {
   uint8_t ByteAt(int32_t offset) const { return static_cast<uint8_t>(bytes.at(static_cast<size_t>(offset))); }
 };
 
-TargetFile BuildTarget(const TargetSpec& shape = {});
+TargetFile BuildTarget(const TargetShape& shape = {});
 
 // Stored forms of the short-string values: the length byte, then the places
 // (text first, the rest `fill`). The length byte may be given separately to
