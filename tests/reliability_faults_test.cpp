@@ -4,6 +4,7 @@
 // the fault, and change nothing but the values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/dos.h"
 #include "run_harness.h"
 #include "screen_checks.h"
+#include "reference_layout.h"
 #include "sample_target.h"
 
 namespace vantor {
@@ -64,19 +66,22 @@ const char* ServiceName(DosService s) {
 // eight values of the defaults block in field order, or one flag byte.
 enum class Writes { Block, NoviceFlag, VideoFlag, SortDirFlag, MouseFlag };
 
-std::vector<size_t> WriteOrder(Writes writes, const sample::SampleLayout& layout) {
+size_t FlagAt(int32_t marker, int flag) {
+  return static_cast<size_t>(marker) + std::strlen(layout::kFlagMarkers[flag]);
+}
+
+std::vector<size_t> WriteOrder(Writes writes, const sample::SampleLayout& where) {
   switch (writes) {
-    case Writes::NoviceFlag: return {static_cast<size_t>(layout.noviceMarker + 7)};
-    case Writes::VideoFlag: return {static_cast<size_t>(layout.videoMarker + 4)};
-    case Writes::SortDirFlag: return {static_cast<size_t>(layout.sortDirMarker + 4)};
-    case Writes::MouseFlag: return {static_cast<size_t>(layout.mouseMarker + 4)};
+    case Writes::NoviceFlag: return {FlagAt(where.noviceMarker, layout::kNovice)};
+    case Writes::VideoFlag: return {FlagAt(where.videoMarker, layout::kVideo)};
+    case Writes::SortDirFlag: return {FlagAt(where.sortDirMarker, layout::kSortDir)};
+    case Writes::MouseFlag: return {FlagAt(where.mouseMarker, layout::kMouse)};
     case Writes::Block: break;
   }
-  const int offsets[] = {7, 37, 45, 67, 78, 92, 101, 127};
-  const int lengths[] = {24, 2, 13, 1, 1, 1, 1, 7};
   std::vector<size_t> order;
-  for (int i = 0; i < 8; ++i)
-    for (int b = 0; b < lengths[i]; ++b) order.push_back(static_cast<size_t>(layout.blockPosition + offsets[i] + b));
+  for (int i = 1; i <= kFieldCount; ++i)
+    for (int b = 0; b < layout::kFields[i].length; ++b)
+      order.push_back(static_cast<size_t>(where.blockPosition + layout::kFields[i].valueAt + b));
   return order;
 }
 
@@ -88,8 +93,8 @@ TEST_P(FaultTable, EveryCallFailedInTurnHolds) {
   const Scenario& scenario = GetParam();
   ScratchDir dir;
   const std::string path = dir / "ZUMO.EXE";
-  sample::SampleLayout layout;
-  const std::string original = sample::SampleTargetBytes(&layout);
+  sample::SampleLayout sampleWhere;
+  const std::string original = sample::SampleTargetBytes(&sampleWhere);
   RunOptions options;
   options.directory = dir.path();
   options.environment = {"PATH="};
@@ -104,7 +109,7 @@ TEST_P(FaultTable, EveryCallFailedInTurnHolds) {
   ASSERT_NE(written, original) << "the clean run wrote nothing";
   ASSERT_GT(cleanWrites, 0u);
 
-  const std::vector<size_t> order = WriteOrder(static_cast<Writes>(scenario.writes), layout);
+  const std::vector<size_t> order = WriteOrder(static_cast<Writes>(scenario.writes), sampleWhere);
   ASSERT_EQ(order.size(), cleanWrites);
 
   int runs = 0;
