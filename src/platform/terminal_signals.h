@@ -30,8 +30,8 @@ class WakePipe {
   int fds_[2] = {-1, -1};
 };
 
-// Installs the handlers for the terminal on these descriptors: an ending
-// signal puts back `saved` there, and every handler wakes `wake`.
+// Installs the handlers for the terminal on these descriptors: `saved` is
+// the modes an ending signal puts back, `wake` the pipe a flag is told by.
 void InstallTerminalSignals(int inputFd, int outputFd, const WakePipe& wake,
                             const termios& saved);
 

@@ -1,5 +1,5 @@
 // The terminal host's waits: for input, for a time, and for what signals ask,
-// all in one poll on the input and the wake pipe.
+// each one poll on the wake pipe and, when input is awaited, the input.
 #include <poll.h>
 
 #include <cerrno>
