@@ -22,9 +22,14 @@ inline constexpr int kBiosModeSelectOffset = 0x65;  // last value of the mode-se
 
 // The attribute every write uses. Callers assign it.
 extern uint8_t TextAttribute;
-// The console's own output switches: wait for retrace on a colour adapter,
-// write into screen memory rather than through the BIOS. Only the defaults
-// menu sets them; the virtual console records them and hosts may show them.
+// The installer's own output switches, as the defaults menu sets them (Enter
+// on its snow and direct-write items makes them follow the new value): on a
+// PC, SnowCheck waits for the retrace before each access to a colour
+// adapter's screen memory and DirectWrites writes there rather than through
+// the BIOS. This virtual console has neither a retrace nor a BIOS path, so
+// its writes are the same either way: neither it nor any host reads the
+// switches, which only record the menu's choice. ResetConsole sets them to
+// false and true.
 extern bool SnowCheck;
 extern bool DirectWrites;
 
