@@ -100,10 +100,6 @@ TEST(SummaryScreen, ValueTexts) {
       {"arc 2", [] { DefaultsRecord.ArcUtility = 2; }, 8, "PKPAK "},
       {"arc 4", [] { DefaultsRecord.ArcUtility = 4; }, 8, "PAK "},
       {"arc 3 from the file", [] { DefaultsRecord.ArcUtility = 3; }, 8, " "},
-      {"snow 1", [] { DefaultsRecord.CheckSnow = 1; }, 9, "Yes "},
-      {"snow 2 from the file", [] { DefaultsRecord.CheckSnow = 2; }, 9, "No "},
-      {"direct 255 from the file", [] { DefaultsRecord.DirectVideo = 255; }, 10, "No "},
-      {"confirm 0", [] { DefaultsRecord.ConfirmExit = 0; }, 11, "No "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,6 +109,25 @@ TEST(SummaryScreen, ValueTexts) {
     c.set();
     EXPECT_EQ(CatchEnd(SummaryScreen), 255);
     EXPECT_EQ(RowBytes(c.row, 22, 21 + static_cast<int>(c.value.size())), c.value);
+  }
+}
+
+// The three booleans as the write will store them: 0 stays 0, any other byte
+// read from the target is written as 1, so it shows as "Yes".
+TEST(SummaryScreen, BooleansShowWhatTheWriteStores) {
+  const struct {
+    uint8_t value;
+    const char* shown;  // from column 22, the blank after it included
+  } cases[] = {{0, "No "}, {1, "Yes "}, {2, "Yes "}, {255, "Yes "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.value});
+    FreshConsole("");
+    LoadDefaults();
+    Changed = true;
+    DefaultsRecord.CheckSnow = DefaultsRecord.DirectVideo = DefaultsRecord.ConfirmExit = c.value;
+    EXPECT_EQ(CatchEnd(SummaryScreen), 255);
+    const auto width = static_cast<int>(std::strlen(c.shown));
+    for (int row = 9; row <= 11; ++row) EXPECT_EQ(RowBytes(row, 22, 21 + width), c.shown) << "row " << row;
   }
 }
 
@@ -239,6 +254,8 @@ TEST(EditorRun, OutOfRangeValuesFromTheFile) {
       {scene.At(kFieldSnow), 0},
       {scene.At(kFieldDirectVideo), 1},  // true is stored as 1
   };
+  // The summary said what was then written: 255 as "Yes".
+  EXPECT_NE(result.transcript.find("Direct Video........ Yes"), std::string::npos) << result.transcript;
   // The sort choice 7 was shown but never cycled: it stays. The version had
   // its mark removed by the menu and gets it again: unchanged in the file.
   EXPECT_EQ(scene.Changes(), expected);
