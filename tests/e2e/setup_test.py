@@ -5,7 +5,8 @@ it installs (as root, through apt-get) only the program's packages for
 `make demo` and the test tools only for `make test`, and for `make install`
 names what is missing without installing anything.
 
-On a copy of the tracked files, as a fresh clone holds them: `make` builds
+On a copy of the source as a fresh clone holds it (the files git tracks, or
+outside a git work tree every file but the build trees): `make` builds
 vantor and the sample-target maker and no other program; `make demo` with
 piped keys runs in its one scratch directory in the build tree and names it
 after the run; `make install` under a temporary PREFIX puts a stripped
@@ -75,13 +76,24 @@ def check_ensure_deps(scratch):
     h.check(PROGRAM_PACKAGES | TEST_TOOLS <= installed, f"ensure-deps test installed {sorted(installed)}")
 
 
-def fresh_tree(scratch):
-    """The tracked files of the work tree, as a clone of it would hold them
-    once the changes in progress are committed."""
+def source_files():
+    """The files git tracks (as a clone would hold them once the changes in
+    progress are committed), or, in an unpacked source tree, every file but
+    the build trees."""
     listed = run(["git", "-C", SOURCE, "ls-files", "-z"])
-    h.check(listed.returncode == 0, f"git ls-files failed: {listed.stderr}")
+    if listed.returncode == 0:
+        return list(filter(None, listed.stdout.split("\0")))
+    names = []
+    for directory, subdirectories, files in os.walk(SOURCE):
+        if directory == SOURCE:
+            subdirectories[:] = [d for d in subdirectories if d != "build" and not d.startswith("build-")]
+        names += [os.path.relpath(os.path.join(directory, name), SOURCE) for name in files]
+    return names
+
+
+def fresh_tree(scratch):
     tree = os.path.join(scratch, "vantor")
-    for name in filter(None, listed.stdout.split("\0")):
+    for name in source_files():
         source = os.path.join(SOURCE, name)
         if not os.path.lexists(source):
             continue  # deleted in the work tree
