@@ -52,13 +52,26 @@ TEST(Console, WritingTheBottomRightCellScrolls) {
   EXPECT_EQ(CursorRow(), 25);
 }
 
-TEST(Console, BackspaceMovesLeftWithoutErasing) {
-  FreshConsole("");
+TEST(Console, EveryByteIsAGlyphButTheBackspaceOfWriteChar) {
+  BatchHost& host = FreshConsole("");
+  MoveCursor(10, 3);
+  WriteText("a\a\n\r\bz");  // bell, line feed, return and backspace as glyphs
+  EXPECT_EQ(RowBytes(3, 10, 15), "a\a\n\r\bz");
+  MoveCursor(10, 4);
+  for (char ch : std::string("\a\n\rq")) WriteChar(static_cast<uint8_t>(ch));
+  EXPECT_EQ(RowBytes(4, 10, 13), "\a\n\rq");
+  EXPECT_EQ(CursorColumn(), 14);
+  EXPECT_EQ(CursorRow(), 4);
+  EXPECT_EQ(host.tones(), 0u);
+  EXPECT_EQ(RowBytes(5), std::string(80, ' '));
+
+  // WriteChar's 8 moves one column left without erasing, never past column 1.
+  MoveCursor(1, 6);
   WriteText("ab");
   WriteChar(8);
   EXPECT_EQ(CursorColumn(), 2);
-  EXPECT_EQ(RowBytes(1, 1, 2), "ab");
-  MoveCursor(1, 1);
+  EXPECT_EQ(RowBytes(6, 1, 2), "ab");
+  MoveCursor(1, 6);
   WriteChar(8);
   EXPECT_EQ(CursorColumn(), 1);
 }

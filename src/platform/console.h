@@ -48,14 +48,16 @@ uint8_t CursorRow();
 
 // Writes width minus length blanks first when the width is larger, then the
 // text, advancing the cursor with wrap at column 80 and scroll past row 25.
+// Every byte of the text is a code-page-437 glyph, control bytes included.
 void WriteText(std::string_view text, int width = 0);
 template <int N>
 void WriteText(const ShortString<N>& text, int width = 0) {
   WriteText(text.View(), width);
 }
-// One character; 8 moves the cursor one column left without erasing.
+// One glyph, as in WriteText; only 8 is not drawn: it moves the cursor one
+// column left without erasing.
 void WriteChar(uint8_t ch);
-void WriteNewLine();  // column 1 of the next row, scrolling at the bottom
+void WriteNewLine();  // column 1 of the next row, scrolling at the bottom: the one line end
 
 // Waits for a key and returns its character; an extended key gives 0 and its
 // scan code is then waiting. Ctrl-Break (or the end of piped input) writes

@@ -58,6 +58,18 @@ void NextRow() {
   }
 }
 
+// One glyph at the cursor in TextAttribute; the cursor advances, wrapping
+// after column 80 and scrolling past row 25.
+void PutGlyph(uint8_t ch) {
+  uint8_t* cell = Cell(cursorColumn, cursorRow);
+  cell[0] = ch;
+  cell[1] = TextAttribute;
+  if (++cursorColumn > kScreenColumns) {
+    cursorColumn = 1;
+    NextRow();
+  }
+}
+
 }  // namespace
 
 void InstallConsoleHost(ConsoleHost* h) { host = h; }
@@ -127,39 +139,20 @@ void MoveCursor(int column, int row) {
 uint8_t CursorColumn() { return static_cast<uint8_t>(cursorColumn); }
 uint8_t CursorRow() { return static_cast<uint8_t>(cursorRow); }
 
+// Every byte is a glyph of code page 437: the 7, 10 and 13 of a mask or a
+// version read from the target show as the PC shows them, not as a bell or a
+// line end. Only WriteNewLine goes to the next line.
 void WriteChar(uint8_t ch) {
-  switch (ch) {
-    case 8:
-      if (cursorColumn > 1) --cursorColumn;
-      return;
-    case 10:
-      NextRow();
-      return;
-    case 13:
-      cursorColumn = 1;
-      return;
-    case 7:
-      if (host) {
-        host->StartTone(800);
-        host->Delay(100);
-        host->StopTone();
-      }
-      return;
-    default:
-      break;
+  if (ch == 8) {
+    if (cursorColumn > 1) --cursorColumn;
+    return;
   }
-  uint8_t* cell = Cell(cursorColumn, cursorRow);
-  cell[0] = ch;
-  cell[1] = TextAttribute;
-  if (++cursorColumn > kScreenColumns) {
-    cursorColumn = 1;
-    NextRow();
-  }
+  PutGlyph(ch);
 }
 
 void WriteText(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) WriteChar(' ');
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PutGlyph(' ');
+  for (char c : text) PutGlyph(static_cast<uint8_t>(c));
 }
 
 void WriteNewLine() {
