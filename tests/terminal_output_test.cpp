@@ -14,13 +14,15 @@
 #include "platform/palette.h"
 #include "platform/terminal_output.h"
 #include "platform/terminfo.h"
+#include "terminal_model.h"
 
 namespace vantor {
 namespace {
 
+using testing::ScreenMismatch;
+using testing::TerminalModel;
+using testing::Utf8Of;
 using Screen = std::array<uint8_t, kScreenBytes>;
-
-constexpr int kDefaultColour = -1;
 
 // An xterm-like terminal description, written out so that the test does not
 // depend on the machine's terminfo database.
@@ -37,6 +39,9 @@ TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
   p.cursorDown = "\n";
   p.carriageReturn = "\r";
   p.clearScreen = "\x1b[H\x1b[2J";
+  p.clearLineEnd = "\x1b[K";
+  p.eraseCharacters = "\x1b[%p1%dX";
+  p.backColourErase = true;
   p.resetAttributes = "\x1b(B\x1b[m";
   p.bold = "\x1b[1m";
   p.underline = "\x1b[4m";
@@ -53,289 +58,19 @@ TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
 }
 
 // A VT100-like one: no colour, attributes set one capability at a time,
-// line drawing through shift out / shift in, no cursor shape.
+// line drawing through shift out / shift in, no cursor shape, no erasing of
+// characters and no back-colour erase.
 TerminalProfile Vt100Profile(GlyphSet glyphs) {
   TerminalProfile p = XtermProfile(ColourDepth::Monochrome, glyphs);
   p.columnAddress = p.rowAddress = p.cursorShape = p.cursorShapeReset = "";
+  p.eraseCharacters = "";
+  p.backColourErase = false;
   p.resetAttributes = "\x1b[m\x0f";
   p.ansiAttributes = false;
   p.enableLineDrawing = "\x1b(B\x1b)0";  // the line-drawing set as G1
   p.enterLineDrawing = "\x0e";
   p.exitLineDrawing = "\x0f";
   return p;
-}
-
-// ---------------------------------------------------------------------------
-// A model of an 80x25 terminal that understands what the profiles above send.
-
-struct ShownCell {
-  std::string glyph = " ";
-  int fg = kDefaultColour, bg = kDefaultColour;
-  bool bold = false, underline = false, blink = false, reverse = false;
-  bool lineDrawing = false;
-};
-
-class TerminalModel {
- public:
-  explicit TerminalModel(bool wrapsImmediately = false) : wrapsImmediately_(wrapsImmediately) {}
-
-  void Feed(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
-  }
-  const ShownCell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
-  int column() const { return column_; }
-  int row() const { return row_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  int shape() const { return shape_; }
-  int scrolls() const { return scrolls_; }
-  std::string RowText(int row) const {
-    std::string text;
-    for (const ShownCell& c : cells_[row - 1]) text += c.glyph;
-    return text;
-  }
-
- private:
-  size_t Step(std::string_view b, size_t i) {
-    auto c = static_cast<uint8_t>(b[i]);
-    switch (c) {
-      case 0x1B:
-        return Escape(b, i);
-      case '\r':
-        column_ = 1;
-        pendingWrap_ = false;
-        return i + 1;
-      case '\n':
-        LineFeed();
-        return i + 1;
-      case '\b':
-        if (column_ > 1) --column_;
-        pendingWrap_ = false;
-        return i + 1;
-      case 0x0E:
-        shifted_ = true;
-        return i + 1;
-      case 0x0F:
-        shifted_ = false;
-        return i + 1;
-      default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      ADD_FAILURE() << "control byte " << int{c} << " sent";
-      return i + 1;
-    }
-    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    Put(std::string(b.substr(i, length)));
-    return i + length;
-  }
-
-  size_t Escape(std::string_view b, size_t i) {
-    if (i + 2 < b.size() && (b[i + 1] == '(' || b[i + 1] == ')')) {
-      (b[i + 1] == '(' ? g0LineDrawing_ : g1LineDrawing_) = b[i + 2] == '0';
-      return i + 3;
-    }
-    if (b[i + 1] != '[') {
-      ADD_FAILURE() << "unexpected escape " << b.substr(i, 4);
-      return i + 2;
-    }
-    size_t j = i + 2;
-    std::string parameters, intermediates;
-    while (j < b.size() && b[j] >= 0x30 && b[j] <= 0x3F) parameters += b[j++];
-    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x2F) intermediates += b[j++];
-    Csi(parameters, intermediates, b[j]);
-    return j + 1;
-  }
-
-  static std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> numbers;
-    int n = -1;
-    for (char ch : text) {
-      if (ch == ';') {
-        numbers.push_back(n);
-        n = -1;
-      } else if (ch >= '0' && ch <= '9') {
-        n = (n < 0 ? 0 : n * 10) + (ch - '0');
-      }
-    }
-    numbers.push_back(n);
-    return numbers;
-  }
-
-  void Csi(const std::string& parameters, const std::string& intermediates, char final) {
-    bool isPrivate = !parameters.empty() && parameters[0] == '?';
-    std::vector<int> n = Numbers(isPrivate ? parameters.substr(1) : parameters);
-    auto arg = [&n](size_t k) { return k < n.size() && n[k] > 0 ? n[k] : 1; };
-    if (intermediates == " " && final == 'q') {
-      shape_ = n[0] < 0 ? 0 : n[0];
-      return;
-    }
-    if (isPrivate && (final == 'h' || final == 'l')) {
-      if (n[0] == 25) cursorVisible_ = final == 'h';
-      return;
-    }
-    pendingWrap_ = false;
-    switch (final) {
-      case 'H':
-        row_ = arg(0);
-        column_ = arg(1);
-        break;
-      case 'G':
-        column_ = arg(0);
-        break;
-      case 'd':
-        row_ = arg(0);
-        break;
-      case 'C':
-        column_ = std::min(kScreenColumns, column_ + arg(0));
-        break;
-      case 'J':
-        for (auto& line : cells_) line.fill(ShownCell{});
-        break;
-      case 'm':
-        Sgr(n);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected CSI " << parameters << intermediates << final;
-    }
-  }
-
-  void Sgr(const std::vector<int>& n) {
-    for (size_t k = 0; k < n.size(); ++k) {
-      int p = n[k] < 0 ? 0 : n[k];
-      if (p == 0) pen_ = ShownCell{};
-      else if (p == 1) pen_.bold = true;
-      else if (p == 22) pen_.bold = false;
-      else if (p == 4) pen_.underline = true;
-      else if (p == 24) pen_.underline = false;
-      else if (p == 5) pen_.blink = true;
-      else if (p == 25) pen_.blink = false;
-      else if (p == 7) pen_.reverse = true;
-      else if (p == 27) pen_.reverse = false;
-      else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-      else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
-      else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-      else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5) {
-        (p == 38 ? pen_.fg : pen_.bg) = 256 + n[k + 2];
-        k += 2;
-      } else if ((p == 38 || p == 48) && k + 4 < n.size() && n[k + 1] == 2) {
-        (p == 38 ? pen_.fg : pen_.bg) = 0x1000000 | n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
-        k += 4;
-      } else {
-        ADD_FAILURE() << "unexpected SGR " << p;
-      }
-    }
-  }
-
-  void LineFeed() {
-    if (row_ < kScreenRows) {
-      ++row_;
-      return;
-    }
-    ++scrolls_;
-    for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
-    cells_[kScreenRows - 1].fill(ShownCell{});
-  }
-
-  void Put(std::string glyph) {
-    if (pendingWrap_) {
-      column_ = 1;
-      LineFeed();
-      pendingWrap_ = false;
-    }
-    ShownCell& cell = cells_[row_ - 1][column_ - 1];
-    cell = pen_;
-    cell.glyph = std::move(glyph);
-    cell.lineDrawing = shifted_ ? g1LineDrawing_ : g0LineDrawing_;
-    if (column_ < kScreenColumns) {
-      ++column_;
-    } else if (wrapsImmediately_) {
-      column_ = 1;
-      LineFeed();
-    } else {
-      pendingWrap_ = true;
-    }
-  }
-
-  bool wrapsImmediately_;
-  std::array<std::array<ShownCell, kScreenColumns>, kScreenRows> cells_{};
-  ShownCell pen_;
-  int column_ = 1, row_ = 1;
-  bool pendingWrap_ = false;
-  bool g0LineDrawing_ = false, g1LineDrawing_ = false, shifted_ = false;  // G0, G1, SO
-  bool cursorVisible_ = true;
-  int shape_ = -1;
-  int scrolls_ = 0;
-};
-
-// ---------------------------------------------------------------------------
-// What a cell should look like, worked out from the attribute afresh.
-
-int ColourCode(ColourDepth depth, int pc) {
-  const PcColour& c = kPcPalette[pc];
-  switch (depth) {
-    case ColourDepth::Ansi8:
-      return c.ansi;
-    case ColourDepth::Ansi16:
-      return c.ansi + (c.bright ? 8 : 0);
-    case ColourDepth::Xterm256:
-      return 256 + c.xterm256;
-    case ColourDepth::TrueColour:
-      return 0x1000000 | c.red << 16 | c.green << 8 | c.blue;
-    case ColourDepth::Monochrome:
-      break;
-  }
-  return kDefaultColour;
-}
-
-std::string Utf8Of(uint8_t pc) {
-  if (pc == 0 || pc == 255) pc = ' ';
-  char bytes[3];
-  return std::string(bytes, static_cast<size_t>(EncodeUtf8(pc, bytes)));
-}
-
-// Checks every cell that the comparison can judge: the glyph in UTF-8
-// profiles (others have their own test), the colours or the monochrome
-// attributes everywhere. Returns a description of the first mismatch.
-std::string Mismatch(const TerminalModel& shown, const Screen& screen, const TerminalProfile& p) {
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (p.wrapsImmediately && row == kScreenRows && column == kScreenColumns) continue;
-      int i = ((row - 1) * kScreenColumns + column - 1) * 2;
-      uint8_t ch = screen[i], attr = screen[i + 1];
-      const ShownCell& cell = shown.At(column, row);
-      auto where = [column, row] {
-        return "cell (" + std::to_string(column) + "," + std::to_string(row) + ") ";
-      };
-      bool blank = ch == ' ' || ch == 0 || ch == 255;
-      if (p.colours == ColourDepth::Monochrome) {
-        uint8_t colours = attr & 0x77;
-        bool invisible = colours == 0;
-        bool reverse = colours == 0x70, underline = colours == 0x01;
-        if (invisible) blank = true;
-        if (cell.reverse != reverse || cell.underline != underline)
-          return where() + "reverse/underline wrong";
-        if (!blank && (cell.bold != ((attr & 0x08) != 0) || cell.blink != ((attr & 0x80) != 0)))
-          return where() + "bold/blink wrong";
-        if (blank && cell.glyph != " ") return where() + "should be blank";
-      } else {
-        if (cell.bg != ColourCode(p.colours, (attr >> 4) & 7)) return where() + "background wrong";
-        if (!blank && cell.fg != ColourCode(p.colours, attr & 0x0F)) return where() + "foreground wrong";
-        if (!blank && cell.blink != ((attr & 0x80) != 0)) return where() + "blink wrong";
-        if (!blank && p.colours == ColourDepth::Ansi8 && cell.bold != ((attr & 0x08) != 0))
-          return where() + "brightness wrong";
-      }
-      if (p.glyphs == GlyphSet::Utf8 && !blank && cell.glyph != Utf8Of(ch))
-        return where() + "glyph " + cell.glyph + " for " + std::to_string(ch);
-      if (p.glyphs != GlyphSet::Utf8 && static_cast<uint8_t>(cell.glyph[0]) >= 0x80)
-        return where() + "non-ASCII byte sent";
-      bool ascii = ch > ' ' && ch < 0x7F;
-      if (!blank && ascii && (cell.glyph != std::string(1, static_cast<char>(ch)) || cell.lineDrawing))
-        return where() + "ASCII character wrong";
-      bool box = ch == 179 || ch == 196 || ch == 218 || ch == 221 || ch == 222;
-      if (!blank && p.glyphs == GlyphSet::LineDrawing && box && !cell.lineDrawing)
-        return where() + "box character outside the line-drawing set";
-    }
-  return "";
 }
 
 Screen BlankScreen(uint8_t attribute = 0x07) {
@@ -375,20 +110,30 @@ Screen MenuScreen(int highlighted) {
   return s;
 }
 
+// A presenter and the terminal it draws on, started as the host starts it.
+// Whatever the model does not understand fails the test.
 struct Painted {
   ScreenPresenter presenter;
   TerminalModel shown;
   std::string out;
-  explicit Painted(const TerminalProfile& p) : presenter(p), shown(p.wrapsImmediately) {
+  explicit Painted(const TerminalProfile& p)
+      : presenter(p), shown(p.wrapsImmediately, p.backColourErase) {
     presenter.Clear(out);
-    shown.Feed(out);
+    Show();
   }
   // One frame; returns its bytes.
   const std::string& Frame(const Screen& s, int column = 1, int row = 1, bool visible = false) {
     out.clear();
     presenter.Frame(s.data(), column, row, visible, out);
-    shown.Feed(out);
+    Show();
     return out;
+  }
+
+ private:
+  void Show() {
+    size_t known = shown.errors().size();
+    shown.Feed(out);
+    for (size_t i = known; i < shown.errors().size(); ++i) ADD_FAILURE() << shown.errors()[i];
   }
 };
 
@@ -454,7 +199,7 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
       bool visible = pick(2) == 0;
       int cursorColumn = 1 + pick(kScreenColumns), cursorRow = 1 + pick(kScreenRows);
       t.Frame(s, cursorColumn, cursorRow, visible);
-      std::string wrong = Mismatch(t.shown, s, np.profile);
+      std::string wrong = ScreenMismatch(t.shown, s.data(), np.profile);
       ASSERT_EQ(wrong, "") << "frame " << frame;
       ASSERT_EQ(t.shown.scrolls(), 0) << "frame " << frame;
       if (visible || np.profile.hideCursor.empty()) {
@@ -660,7 +405,7 @@ TEST(ScreenPresenter, LeavesTheScreenWithTheShellOnTheNextLine) {
   t.shown.Feed(out);
   EXPECT_EQ(t.shown.row(), 3);
   EXPECT_EQ(t.shown.column(), 1);
-  EXPECT_EQ(Mismatch(t.shown, s, t.presenter.profile()), "");  // the picture stays
+  EXPECT_EQ(ScreenMismatch(t.shown, s.data(), t.presenter.profile()), "");  // the picture stays
 
   out.clear();
   t.presenter.Leave(1, 25, out);  // at the start of a line already: stays there
