@@ -1,8 +1,6 @@
 // The pieces, timed by Google Benchmark: the presenter's frames, the core's
 // work for one picker key, the key decoder, and reading the defaults.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -17,7 +15,6 @@
 #include "platform/console.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
-#include "platform/terminfo.h"
 #include "target/defaults.h"
 
 namespace vantor::bench {
@@ -62,13 +59,7 @@ class SnapshotHost final : public ConsoleHost {
 const Screens& TheScreens() {
   static std::unique_ptr<Screens> screens = [] {
     auto s = std::make_unique<Screens>();
-    int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (!LoadTerminfo(devNull, "xterm-256color")) throw std::runtime_error("no xterm-256color");
-    TerminalEnvironment environment;
-    environment.term = "xterm-256color";
-    environment.utf8 = true;
-    s->profile = ReadTerminalProfile(environment);
-    close(devNull);
+    s->profile = RunProfile();
 
     SampleDir dir;
     std::string keys;

@@ -11,7 +11,12 @@ have_file() { [ -e "$1" ]; }
 have_cmd cmake || need+=(cmake)
 have_cmd ninja || need+=(ninja-build)
 have_cmd g++ || need+=(g++)
-have_file /usr/include/term.h || need+=(libncurses-dev)
+# term.h for the terminfo library; ncursesw itself for the benchmark's
+# comparison with ncurses (make bench, and its smoke run in make test).
+if ! have_file /usr/include/term.h || ! have_file /usr/include/ncursesw/curses.h ||
+   ! ls /usr/lib/*/libncursesw.so >/dev/null 2>&1; then
+  need+=(libncurses-dev)
+fi
 have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
 have_file /usr/include/benchmark/benchmark.h || need+=(libbenchmark-dev)
 have_cmd tmux || need+=(tmux)
