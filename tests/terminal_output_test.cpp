@@ -147,6 +147,11 @@ struct NamedProfile {
 std::vector<NamedProfile> AllProfiles() {
   TerminalProfile immediate = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);
   immediate.wrapsImmediately = true;
+  TerminalProfile noBce = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);  // as tmux's entry
+  noBce.backColourErase = false;
+  noBce.eraseCharacters = "";
+  TerminalProfile clearOnly = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  clearOnly.clearLineEnd = clearOnly.eraseCharacters = "";
   return {
       {"256 colours", XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8)},
       {"truecolour", XtermProfile(ColourDepth::TrueColour, GlyphSet::Utf8)},
@@ -157,11 +162,16 @@ std::vector<NamedProfile> AllProfiles() {
       {"vt100, line drawing", Vt100Profile(GlyphSet::LineDrawing)},
       {"vt100, ascii", Vt100Profile(GlyphSet::Ascii)},
       {"immediate wrap", immediate},
+      {"16 colours, no back-colour erase", noBce},
+      {"256 colours, clear only", clearOnly},
   };
 }
 
 // Random changes of every kind, frame after frame: the terminal must show
-// each screen exactly, with the cursor where the virtual one is.
+// each screen exactly, with the cursor where the virtual one is. Runs of
+// blanks and new, mostly blank screens bring in the erase operations; the
+// model fills erased cells as the profile says a terminal does, so an erase
+// where the terminal would fill with another look shows as a wrong cell.
 TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
   const uint8_t chars[] = {'a', 'Q', '7', ' ', ' ', 0, 255, 179, 196, 218, 221, 222, 130, 1, 176, '_'};
   const uint8_t attrs[] = {0x07, 0x0E, 0x1F, 0x70, 0x00, 0x08, 0x88, 0xF0,
@@ -172,8 +182,8 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
     Screen s = BlankScreen();
     std::mt19937 random(1234);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int frame = 0; frame < 80; ++frame) {
-      int kind = pick(5);
+    for (int frame = 0; frame < 120; ++frame) {
+      int kind = pick(7);
       int column = 1 + pick(kScreenColumns), row = 1 + pick(kScreenRows);
       uint8_t attr = attrs[pick(sizeof attrs)];
       if (kind == 0) {  // scattered cells
@@ -193,6 +203,17 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
         for (int c = 1; c <= kScreenColumns; ++c) Put(s, c, kScreenRows, " ", attr);
       } else if (kind == 3) {
         s = MenuScreen(1 + pick(8));
+      } else if (kind == 4) {  // blanks from a cell on, often to the end of its row or beyond
+        int length = pick(2) == 0 ? kScreenColumns - column + 1 + pick(2) : 1 + pick(120);
+        for (int k = 0; k < length; ++k) {
+          int i = (((row - 1) * kScreenColumns + column - 1 + k) % (kScreenColumns * kScreenRows)) * 2;
+          s[i] = pick(4) == 0 ? 0 : ' ';
+          s[i + 1] = attr;
+        }
+      } else if (kind == 5) {  // a new screen: blank in one attribute, a few lines of text
+        s = BlankScreen(attr);
+        for (int k = pick(6); k >= 0; --k)
+          Put(s, 1 + pick(40), 1 + pick(kScreenRows), "Some text", attrs[pick(sizeof attrs)]);
       } else {  // one cell
         s[((row - 1) * kScreenColumns + column - 1) * 2] = chars[pick(sizeof chars)];
       }
@@ -208,6 +229,13 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
       }
       ASSERT_EQ(t.shown.cursorVisible(), visible) << "frame " << frame;
     }
+    // The erase operations were used beyond the clear at the start, except
+    // where the terminal would fill erased cells with its default colours.
+    const TerminalProfile& p = np.profile;
+    if (p.backColourErase || p.colours == ColourDepth::Monochrome)
+      EXPECT_GT(t.shown.erased(), kScreenColumns * kScreenRows);
+    else
+      EXPECT_EQ(t.shown.erased(), kScreenColumns * kScreenRows);
   }
 }
 
@@ -231,9 +259,9 @@ TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
   Put(s, 1, 5, "abcdefghijklmnopqrstuvwxyz", 0x0E);
   t.Frame(s);
 
-  Put(s, 27, 13, "X", 0x0E);  // one cell: an address and the character
-  EXPECT_EQ(t.Frame(s), "\x1b[13;27HX");
-  Put(s, 28, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
+  Put(s, 40, 13, "X", 0x0E);  // one cell: an address and the character
+  EXPECT_EQ(t.Frame(s), "\x1b[13;40HX");
+  Put(s, 41, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
   EXPECT_EQ(t.Frame(s), "\x1b[48;5;19mY");
 
   Put(s, 3, 5, "C", 0x0E);  // a short gap is sent again rather than jumped
@@ -246,6 +274,67 @@ TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
   EXPECT_EQ(t.Frame(s), "\n\r!");
   Put(s, 3, 7, "+", 0x0E);  // then the cursor shown just left of where it stands
   EXPECT_EQ(t.Frame(s, 3, 7, true), "\n\x1b[C+\b\x1b[?12l\x1b[?25h\x1b[3 q");
+}
+
+// Blanks are erased where that is shorter than writing them and the
+// terminal fills erased cells with exactly that blank; else written.
+TEST(ScreenPresenter, ErasesBlanksWhereThatIsShorterAndExact) {
+  const TerminalProfile colour = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  const TerminalProfile mono = XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8);
+  TerminalProfile noBce = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);
+  noBce.backColourErase = false;
+  const std::string seventy(70, ' ');
+  const std::string back = "\r\x1b[11G";  // from just past row 3 to column 11
+  struct Case {
+    const char* name;
+    TerminalProfile profile;
+    uint8_t textAttribute;  // row 3, columns 1 to 80, on a blank screen in 0x07
+    int from, to;           // then these columns become blanks
+    uint8_t blankAttribute;
+    std::string sent;
+  } cases[] = {
+      {"rest of the row", colour, 0x07, 11, 80, 0x07, back + "\x1b[K"},
+      {"inside the row", colour, 0x07, 11, 40, 0x07, back + "\x1b[30X"},
+      {"a short run", colour, 0x07, 11, 13, 0x07, back + "   "},
+      {"another background", colour, 0x07, 11, 80, 0x17, back + "\x1b[48;5;19m\x1b[K"},
+      {"no back-colour erase", noBce, 0x07, 11, 80, 0x07, "\x1b[3;11H" + seventy},
+      {"monochrome, plain", mono, 0x0F, 11, 80, 0x07, back + "\x1b[K"},
+      {"monochrome, out of reverse", mono, 0x70, 11, 80, 0x07, back + "\x1b[0m\x1b[K"},
+      {"monochrome, reverse blanks", mono, 0x07, 11, 80, 0x70, back + "\x1b[7m" + seventy},
+      {"monochrome, underlined blanks", mono, 0x07, 11, 80, 0x01, back + "\x1b[4m" + seventy},
+      {"vt100", Vt100Profile(GlyphSet::Ascii), 0x07, 11, 80, 0x07, "\r\x1b[10C\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    Painted t(c.profile);
+    Screen s = BlankScreen();
+    Put(s, 1, 3, std::string(kScreenColumns, 'x'), c.textAttribute);
+    t.Frame(s, 1, 3);
+    for (int column = c.from; column <= c.to; ++column) Put(s, column, 3, " ", c.blankAttribute);
+    EXPECT_EQ(t.Frame(s, 1, 3), c.sent) << c.name;
+    EXPECT_EQ(ScreenMismatch(t.shown, s.data(), c.profile), "") << c.name;
+  }
+}
+
+// A mostly blank screen in place of a full one: cleared in its most common
+// blank, then painted; the bottom-right cell, which a terminal that wraps at
+// once cannot be written, is reached by erasing.
+TEST(ScreenPresenter, ClearsToTheMostCommonBlank) {
+  TerminalProfile immediate = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  immediate.wrapsImmediately = true;
+  Painted t(immediate);
+  Screen full = BlankScreen();
+  for (int i = 0; i < kScreenBytes; i += 2) full[i] = 'x';
+  t.Frame(full);
+  Screen menu = BlankScreen(0x17);
+  Put(menu, 5, 2, "Title", 0x1F);
+  EXPECT_EQ(t.Frame(menu), "\x1b[38;5;231;48;5;19m\x1b[H\x1b[2J\n\x1b[5GTitle");
+  EXPECT_EQ(ScreenMismatch(t.shown, menu.data(), immediate), "");
+  EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 1));
+
+  Put(menu, kScreenColumns, kScreenRows, " ", 0x47);  // that cell alone, in red
+  t.Frame(menu);
+  EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 4));
+  EXPECT_EQ(t.shown.scrolls(), 0);
 }
 
 // Bytes against the ideal: the changed characters, one colour change per
@@ -286,12 +375,15 @@ TEST(ScreenPresenter, StaysWithinTheIdealBudget) {
   }
 }
 
-// The first attribute change of a painted screen of 'X's in one attribute.
-std::string FirstStyle(const TerminalProfile& p, uint8_t attribute) {
+// The first attribute change of a painted screen of 'X's in one attribute,
+// from a pen not known (or, with `afterReset`, from the reset at the start).
+std::string FirstStyle(const TerminalProfile& p, uint8_t attribute, bool afterReset = false) {
   Painted t(p);
+  if (!afterReset) t.presenter.Invalidate();
   Screen s = BlankScreen(attribute);
   for (int i = 0; i < kScreenBytes; i += 2) s[i] = 'X';
-  const std::string& out = t.Frame(s);
+  std::string out = t.Frame(s);
+  if (out.starts_with("\x1b[1;1H")) out.erase(0, 6);  // the cursor is not known either
   return out.substr(0, out.find('X'));
 }
 
@@ -325,6 +417,9 @@ TEST(ScreenPresenter, TranslatesAttributesForEachKindOfTerminal) {
         << "attribute " << int{c.attribute};
   // One capability at a time where SGR cannot be combined.
   EXPECT_EQ(FirstStyle(vt100, 0xF0), "\x1b[m\x0f\x1b[5m\x1b[7m");
+  // After the reset at the start a monochrome pen is known: attributes are only added.
+  EXPECT_EQ(FirstStyle(XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8), 0x0F, true),
+            "\x1b[1m");
 }
 
 TEST(ScreenPresenter, MonochromeHidesTheInvisibleAttributes) {
