@@ -271,6 +271,22 @@ int ScreenPresenter::EraseRun(int column, int row, const uint16_t* rowLooks, int
   return through + 1;
 }
 
+uint16_t ScreenPresenter::PenFor(int column, const uint16_t* rowLooks,
+                                 const uint32_t* shownRow) const {
+  const uint16_t look = rowLooks[column - 1];
+  if ((look >> 8) != kBlank) return look;
+  // A blank fits any pen with its background: the style of the character
+  // written after the blanks that follow, where its background is the same,
+  // spares a second change there.
+  const uint8_t care = CareOf(look);
+  for (int c = column + 1; c <= kScreenColumns && shownRow[c - 1] != rowLooks[c - 1]; ++c) {
+    const uint16_t next = rowLooks[c - 1];
+    if (((next ^ look) & care) != 0) break;
+    if ((next >> 8) != kBlank) return next;
+  }
+  return look;
+}
+
 void ScreenPresenter::PaintCells(const uint16_t* looks, std::string& out) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const uint16_t* rowLooks = &looks[(row - 1) * kScreenColumns];
@@ -288,7 +304,7 @@ void ScreenPresenter::PaintCells(const uint16_t* looks, std::string& out) {
       // Where writing the last cell would scroll the terminal, it stays as it is.
       if (profile_.wrapsImmediately && row == kScreenRows && column == kScreenColumns) continue;
       MoveTo(column, row, rowLooks, out);
-      SetPen(look, out);
+      SetPen(PenFits(look) ? look : PenFor(column, rowLooks, shownRow), out);
       PutGlyph(static_cast<uint8_t>(look >> 8), out);
       shownRow[column - 1] = look;
       if (++shown_.cursorColumn > kScreenColumns && profile_.wrapsImmediately)

@@ -70,6 +70,9 @@ class ScreenPresenter {
   // The style bits that matter for a look (blanks ignore some).
   uint8_t CareOf(uint16_t look) const;
   bool PenFits(uint16_t look) const;
+  // The look to set the pen for before writing a cell of a row: its own, or
+  // for a blank one that also fits the next character written.
+  uint16_t PenFor(int column, const uint16_t* rowLooks, const uint32_t* shownRow) const;
   void SetPen(uint16_t look, std::string& out);
   void PutGlyph(uint8_t glyph, std::string& out);
   void MoveTo(int column, int row, const uint16_t* looks, std::string& out);
