@@ -27,7 +27,8 @@ class ScreenPresenter {
   // in its own default colours.
   void Clear(std::string& out);
   // The terminal's picture is unknown (something else has been drawn over
-  // it): the next frame paints every cell and sets every attribute afresh.
+  // it): the next frame paints every cell (or clears the screen and paints
+  // the rest) and sets every attribute afresh.
   void Invalidate();
 
   // Appends what turns the terminal's picture into this screen (4000 bytes
@@ -55,7 +56,7 @@ class ScreenPresenter {
   // What the terminal shows and the state it is in, as far as it is known;
   // a frame may be worked out two ways from the same state.
   struct Shown {
-    std::array<uint32_t, kCells> looks;  // each cell's look, or kUnknown
+    std::array<uint32_t, kCells> looks{};  // each cell's look, kUnknown or kDefaultBlank
     bool penKnown = false;
     uint8_t pen = 0;
     Charset charset = Charset::Unknown;
@@ -113,9 +114,9 @@ class ScreenPresenter {
   std::array<std::string, kScreenColumns + 1> columnMoves_;  // hpa, by column
   std::array<std::string, kScreenRows + 1> rowMoves_;        // vpa, by row
   std::array<std::string, kScreenColumns + 1> rightMoves_;   // cuf, by distance
+  std::array<std::string, kScreenColumns + 1> eraseCounts_;  // ech, by count, "" until needed
   std::string shapeUnderline_;  // Ss with the PC's blinking underline
 
-  std::array<std::string, kScreenColumns + 1> eraseCounts_;  // ech, by count, "" until needed
   Shown shown_;
   int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool shapeSent_ = false;
