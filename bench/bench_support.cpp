@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/terminfo.h"
 #include "sample_target.h"
 
 namespace vantor::bench {
@@ -127,6 +129,24 @@ void UseRunEnvironment() {
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("COLORTERM");
   unsetenv("NO_COLOR");
+}
+
+}  // namespace vantor::bench
+
+namespace vantor::bench {
+
+TerminalProfile RunProfile(bool trueColour) {
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  bool loaded = LoadTerminfo(devNull, "xterm-256color");
+  close(devNull);
+  if (!loaded) throw std::runtime_error("no terminfo description of xterm-256color");
+  TerminalEnvironment environment;
+  environment.term = "xterm-256color";
+  environment.colorTerm = trueColour ? "truecolor" : "";
+  environment.utf8 = true;
+  TerminalProfile profile = ReadTerminalProfile(environment);
+  UnloadTerminfo();
+  return profile;
 }
 
 }  // namespace vantor::bench

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "frame_script.h"
 #include "platform/console_host.h"
+#include "platform/terminal_profile.h"
 #include "run_harness.h"  // RunEnded and CatchEnd, header only
 
 namespace vantor::bench {
@@ -87,9 +89,15 @@ double WallSeconds();
 std::vector<std::string> RunEnvironment();
 // Puts RunEnvironment's TERM and locale into this process.
 void UseRunEnvironment();
+// The presenter's profile of that terminal, with COLORTERM=truecolor or without.
+TerminalProfile RunProfile(bool trueColour = false);
 
 // The measurements; each adds its rows.
-void MeasureFrameBytes(Table& table);
+void MeasureFrameBytes(Table& table, const std::vector<ShownScreen>& screens,
+                       const TerminalProfile& profile);
+void MeasureAgainstNcurses(Table& table, const std::vector<ShownScreen>& screens,
+                           const TerminalProfile& profile, const TerminalProfile& trueColour,
+                           const std::string& replay);
 void MeasureQueuedKeys(Table& table, const Effort& effort);
 void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::string& vantor);
 void MeasureSystemCalls(Table& table, const std::string& vantor);

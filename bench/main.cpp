@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   using namespace vantor::bench;
   Effort effort;
   std::string vantor = VANTOR_BINARY;
+  std::string replay = VANTOR_NCURSES_REPLAY;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
   UseRunEnvironment();
   Table table;
   try {
-    MeasureFrameBytes(table);
+    const std::vector<ShownScreen> screens = RecordScriptScreens();
+    MeasureFrameBytes(table, screens, RunProfile());
+    MeasureAgainstNcurses(table, screens, RunProfile(), RunProfile(true), replay);
     MeasureQueuedKeys(table, effort);
     MeasureStartToFirstFrame(table, effort, vantor);
     MeasureSystemCalls(table, vantor);

@@ -1,11 +1,8 @@
 // The pieces, timed by Google Benchmark: the presenter's frames, the core's
 // work for one picker key, the key decoder, and reading the defaults.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -17,7 +14,6 @@
 #include "platform/console.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
-#include "platform/terminfo.h"
 #include "target/defaults.h"
 
 namespace vantor::bench {
@@ -26,63 +22,26 @@ namespace {
 
 using Screen = std::array<uint8_t, kScreenBytes>;
 
-// Screens the program shows, kept at every key: the menu, then two picker
-// screens one Right apart.
+// Screens of the frame script: the menu, then two picker screens one key
+// apart (the picker as it opens and after its first key).
 struct Screens {
   Screen menu{}, picker{}, pickerRight{};
   TerminalProfile profile;
 };
 
-class SnapshotHost final : public ConsoleHost {
- public:
-  explicit SnapshotHost(std::string keys) : keys_(std::move(keys)) {}
-  bool Monochrome() const override { return false; }
-  int NextKey() override {
-    if (next_ == 0 || keys_[next_ - 1] != '\0') Snap();  // not between a 0 and its scan code
-    if (next_ >= keys_.size()) return kKeyBreak;
-    return static_cast<uint8_t>(keys_[next_++]);
-  }
-  bool KeyWaiting() override { return next_ > 0 && keys_[next_ - 1] == '\0'; }
-  void StartTone(unsigned) override {}
-  void StopTone() override {}
-  void Delay(unsigned) override {}
-  void Present() override {}
-  void Finish(int) override {}
-  std::vector<Screen> shots;
-
- private:
-  void Snap() {
-    shots.emplace_back();
-    std::memcpy(shots.back().data(), ScreenMemory(), kScreenBytes);
-  }
-  std::string keys_;
-  size_t next_ = 0;
-};
-
 const Screens& TheScreens() {
   static std::unique_ptr<Screens> screens = [] {
     auto s = std::make_unique<Screens>();
-    int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (!LoadTerminfo(devNull, "xterm-256color")) throw std::runtime_error("no xterm-256color");
-    TerminalEnvironment environment;
-    environment.term = "xterm-256color";
-    environment.utf8 = true;
-    s->profile = ReadTerminalProfile(environment);
-    close(devNull);
-
-    SampleDir dir;
-    std::string keys;
-    for (int i = 0; i < 6; ++i) keys.append("\0P", 2);
-    keys += "\r\r";
-    keys.append("\0M", 2);
-    SnapshotHost host(keys);
-    PrepareCore(host, dir.path());
-    CatchEnd([] { RunSequence(); });
-    // Shots: the menu, six after Down, the colour menu, the picker, after Right.
-    if (host.shots.size() < 10) throw std::runtime_error("the screens were not all shown");
-    s->menu = host.shots[0];
-    s->picker = host.shots[8];
-    s->pickerRight = host.shots[9];
+    s->profile = RunProfile();
+    const std::vector<ShownScreen> shown = RecordScriptScreens();
+    auto first = [&shown](FrameKind kind) -> const Screen& {
+      for (const ShownScreen& screen : shown)
+        if (screen.kind == kind) return screen.cells;
+      throw std::runtime_error("the frame script showed no frame of a kind");
+    };
+    s->menu = first(FrameKind::First);
+    s->picker = first(FrameKind::PickerOpen);
+    s->pickerRight = first(FrameKind::PickerKey);
     return s;
   }();
   return *screens;

@@ -157,6 +157,9 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
   EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
+  WriteText("on the screen");
+  t.host->Present();
+  t.pty.Output();
   MoveCursor(30, 5);
   WriteText("last words");
   t.host->Finish(0);
@@ -253,10 +256,11 @@ TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsAnXterm) {
     EXPECT_FALSE(t.host->Monochrome()) << c.term;
     TextAttribute = 0x0E;
     WriteText("hi");
+    MoveCursor(40, 12);
     t.host->Present();
     std::string out = t.pty.Output();
     EXPECT_NE(out.find(c.yellow), std::string::npos) << c.term << ": " << out;
-    EXPECT_NE(out.find("\x1b[1;3H"), std::string::npos) << c.term << ": " << out;  // cup
+    EXPECT_NE(out.find("\x1b[12;40H"), std::string::npos) << c.term << ": " << out;  // cup
   }
 }
 

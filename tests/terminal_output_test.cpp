@@ -14,13 +14,15 @@
 #include "platform/palette.h"
 #include "platform/terminal_output.h"
 #include "platform/terminfo.h"
+#include "terminal_model.h"
 
 namespace vantor {
 namespace {
 
+using testing::ScreenMismatch;
+using testing::TerminalModel;
+using testing::Utf8Of;
 using Screen = std::array<uint8_t, kScreenBytes>;
-
-constexpr int kDefaultColour = -1;
 
 // An xterm-like terminal description, written out so that the test does not
 // depend on the machine's terminfo database.
@@ -37,6 +39,9 @@ TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
   p.cursorDown = "\n";
   p.carriageReturn = "\r";
   p.clearScreen = "\x1b[H\x1b[2J";
+  p.clearLineEnd = "\x1b[K";
+  p.eraseCharacters = "\x1b[%p1%dX";
+  p.backColourErase = true;
   p.resetAttributes = "\x1b(B\x1b[m";
   p.bold = "\x1b[1m";
   p.underline = "\x1b[4m";
@@ -53,289 +58,19 @@ TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
 }
 
 // A VT100-like one: no colour, attributes set one capability at a time,
-// line drawing through shift out / shift in, no cursor shape.
+// line drawing through shift out / shift in, no cursor shape, no erasing of
+// characters and no back-colour erase.
 TerminalProfile Vt100Profile(GlyphSet glyphs) {
   TerminalProfile p = XtermProfile(ColourDepth::Monochrome, glyphs);
   p.columnAddress = p.rowAddress = p.cursorShape = p.cursorShapeReset = "";
+  p.eraseCharacters = "";
+  p.backColourErase = false;
   p.resetAttributes = "\x1b[m\x0f";
   p.ansiAttributes = false;
   p.enableLineDrawing = "\x1b(B\x1b)0";  // the line-drawing set as G1
   p.enterLineDrawing = "\x0e";
   p.exitLineDrawing = "\x0f";
   return p;
-}
-
-// ---------------------------------------------------------------------------
-// A model of an 80x25 terminal that understands what the profiles above send.
-
-struct ShownCell {
-  std::string glyph = " ";
-  int fg = kDefaultColour, bg = kDefaultColour;
-  bool bold = false, underline = false, blink = false, reverse = false;
-  bool lineDrawing = false;
-};
-
-class TerminalModel {
- public:
-  explicit TerminalModel(bool wrapsImmediately = false) : wrapsImmediately_(wrapsImmediately) {}
-
-  void Feed(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) i = Step(bytes, i);
-  }
-  const ShownCell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
-  int column() const { return column_; }
-  int row() const { return row_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  int shape() const { return shape_; }
-  int scrolls() const { return scrolls_; }
-  std::string RowText(int row) const {
-    std::string text;
-    for (const ShownCell& c : cells_[row - 1]) text += c.glyph;
-    return text;
-  }
-
- private:
-  size_t Step(std::string_view b, size_t i) {
-    auto c = static_cast<uint8_t>(b[i]);
-    switch (c) {
-      case 0x1B:
-        return Escape(b, i);
-      case '\r':
-        column_ = 1;
-        pendingWrap_ = false;
-        return i + 1;
-      case '\n':
-        LineFeed();
-        return i + 1;
-      case '\b':
-        if (column_ > 1) --column_;
-        pendingWrap_ = false;
-        return i + 1;
-      case 0x0E:
-        shifted_ = true;
-        return i + 1;
-      case 0x0F:
-        shifted_ = false;
-        return i + 1;
-      default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      ADD_FAILURE() << "control byte " << int{c} << " sent";
-      return i + 1;
-    }
-    size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    Put(std::string(b.substr(i, length)));
-    return i + length;
-  }
-
-  size_t Escape(std::string_view b, size_t i) {
-    if (i + 2 < b.size() && (b[i + 1] == '(' || b[i + 1] == ')')) {
-      (b[i + 1] == '(' ? g0LineDrawing_ : g1LineDrawing_) = b[i + 2] == '0';
-      return i + 3;
-    }
-    if (b[i + 1] != '[') {
-      ADD_FAILURE() << "unexpected escape " << b.substr(i, 4);
-      return i + 2;
-    }
-    size_t j = i + 2;
-    std::string parameters, intermediates;
-    while (j < b.size() && b[j] >= 0x30 && b[j] <= 0x3F) parameters += b[j++];
-    while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x2F) intermediates += b[j++];
-    Csi(parameters, intermediates, b[j]);
-    return j + 1;
-  }
-
-  static std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> numbers;
-    int n = -1;
-    for (char ch : text) {
-      if (ch == ';') {
-        numbers.push_back(n);
-        n = -1;
-      } else if (ch >= '0' && ch <= '9') {
-        n = (n < 0 ? 0 : n * 10) + (ch - '0');
-      }
-    }
-    numbers.push_back(n);
-    return numbers;
-  }
-
-  void Csi(const std::string& parameters, const std::string& intermediates, char final) {
-    bool isPrivate = !parameters.empty() && parameters[0] == '?';
-    std::vector<int> n = Numbers(isPrivate ? parameters.substr(1) : parameters);
-    auto arg = [&n](size_t k) { return k < n.size() && n[k] > 0 ? n[k] : 1; };
-    if (intermediates == " " && final == 'q') {
-      shape_ = n[0] < 0 ? 0 : n[0];
-      return;
-    }
-    if (isPrivate && (final == 'h' || final == 'l')) {
-      if (n[0] == 25) cursorVisible_ = final == 'h';
-      return;
-    }
-    pendingWrap_ = false;
-    switch (final) {
-      case 'H':
-        row_ = arg(0);
-        column_ = arg(1);
-        break;
-      case 'G':
-        column_ = arg(0);
-        break;
-      case 'd':
-        row_ = arg(0);
-        break;
-      case 'C':
-        column_ = std::min(kScreenColumns, column_ + arg(0));
-        break;
-      case 'J':
-        for (auto& line : cells_) line.fill(ShownCell{});
-        break;
-      case 'm':
-        Sgr(n);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected CSI " << parameters << intermediates << final;
-    }
-  }
-
-  void Sgr(const std::vector<int>& n) {
-    for (size_t k = 0; k < n.size(); ++k) {
-      int p = n[k] < 0 ? 0 : n[k];
-      if (p == 0) pen_ = ShownCell{};
-      else if (p == 1) pen_.bold = true;
-      else if (p == 22) pen_.bold = false;
-      else if (p == 4) pen_.underline = true;
-      else if (p == 24) pen_.underline = false;
-      else if (p == 5) pen_.blink = true;
-      else if (p == 25) pen_.blink = false;
-      else if (p == 7) pen_.reverse = true;
-      else if (p == 27) pen_.reverse = false;
-      else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-      else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
-      else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-      else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5) {
-        (p == 38 ? pen_.fg : pen_.bg) = 256 + n[k + 2];
-        k += 2;
-      } else if ((p == 38 || p == 48) && k + 4 < n.size() && n[k + 1] == 2) {
-        (p == 38 ? pen_.fg : pen_.bg) = 0x1000000 | n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
-        k += 4;
-      } else {
-        ADD_FAILURE() << "unexpected SGR " << p;
-      }
-    }
-  }
-
-  void LineFeed() {
-    if (row_ < kScreenRows) {
-      ++row_;
-      return;
-    }
-    ++scrolls_;
-    for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
-    cells_[kScreenRows - 1].fill(ShownCell{});
-  }
-
-  void Put(std::string glyph) {
-    if (pendingWrap_) {
-      column_ = 1;
-      LineFeed();
-      pendingWrap_ = false;
-    }
-    ShownCell& cell = cells_[row_ - 1][column_ - 1];
-    cell = pen_;
-    cell.glyph = std::move(glyph);
-    cell.lineDrawing = shifted_ ? g1LineDrawing_ : g0LineDrawing_;
-    if (column_ < kScreenColumns) {
-      ++column_;
-    } else if (wrapsImmediately_) {
-      column_ = 1;
-      LineFeed();
-    } else {
-      pendingWrap_ = true;
-    }
-  }
-
-  bool wrapsImmediately_;
-  std::array<std::array<ShownCell, kScreenColumns>, kScreenRows> cells_{};
-  ShownCell pen_;
-  int column_ = 1, row_ = 1;
-  bool pendingWrap_ = false;
-  bool g0LineDrawing_ = false, g1LineDrawing_ = false, shifted_ = false;  // G0, G1, SO
-  bool cursorVisible_ = true;
-  int shape_ = -1;
-  int scrolls_ = 0;
-};
-
-// ---------------------------------------------------------------------------
-// What a cell should look like, worked out from the attribute afresh.
-
-int ColourCode(ColourDepth depth, int pc) {
-  const PcColour& c = kPcPalette[pc];
-  switch (depth) {
-    case ColourDepth::Ansi8:
-      return c.ansi;
-    case ColourDepth::Ansi16:
-      return c.ansi + (c.bright ? 8 : 0);
-    case ColourDepth::Xterm256:
-      return 256 + c.xterm256;
-    case ColourDepth::TrueColour:
-      return 0x1000000 | c.red << 16 | c.green << 8 | c.blue;
-    case ColourDepth::Monochrome:
-      break;
-  }
-  return kDefaultColour;
-}
-
-std::string Utf8Of(uint8_t pc) {
-  if (pc == 0 || pc == 255) pc = ' ';
-  char bytes[3];
-  return std::string(bytes, static_cast<size_t>(EncodeUtf8(pc, bytes)));
-}
-
-// Checks every cell that the comparison can judge: the glyph in UTF-8
-// profiles (others have their own test), the colours or the monochrome
-// attributes everywhere. Returns a description of the first mismatch.
-std::string Mismatch(const TerminalModel& shown, const Screen& screen, const TerminalProfile& p) {
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (p.wrapsImmediately && row == kScreenRows && column == kScreenColumns) continue;
-      int i = ((row - 1) * kScreenColumns + column - 1) * 2;
-      uint8_t ch = screen[i], attr = screen[i + 1];
-      const ShownCell& cell = shown.At(column, row);
-      auto where = [column, row] {
-        return "cell (" + std::to_string(column) + "," + std::to_string(row) + ") ";
-      };
-      bool blank = ch == ' ' || ch == 0 || ch == 255;
-      if (p.colours == ColourDepth::Monochrome) {
-        uint8_t colours = attr & 0x77;
-        bool invisible = colours == 0;
-        bool reverse = colours == 0x70, underline = colours == 0x01;
-        if (invisible) blank = true;
-        if (cell.reverse != reverse || cell.underline != underline)
-          return where() + "reverse/underline wrong";
-        if (!blank && (cell.bold != ((attr & 0x08) != 0) || cell.blink != ((attr & 0x80) != 0)))
-          return where() + "bold/blink wrong";
-        if (blank && cell.glyph != " ") return where() + "should be blank";
-      } else {
-        if (cell.bg != ColourCode(p.colours, (attr >> 4) & 7)) return where() + "background wrong";
-        if (!blank && cell.fg != ColourCode(p.colours, attr & 0x0F)) return where() + "foreground wrong";
-        if (!blank && cell.blink != ((attr & 0x80) != 0)) return where() + "blink wrong";
-        if (!blank && p.colours == ColourDepth::Ansi8 && cell.bold != ((attr & 0x08) != 0))
-          return where() + "brightness wrong";
-      }
-      if (p.glyphs == GlyphSet::Utf8 && !blank && cell.glyph != Utf8Of(ch))
-        return where() + "glyph " + cell.glyph + " for " + std::to_string(ch);
-      if (p.glyphs != GlyphSet::Utf8 && static_cast<uint8_t>(cell.glyph[0]) >= 0x80)
-        return where() + "non-ASCII byte sent";
-      bool ascii = ch > ' ' && ch < 0x7F;
-      if (!blank && ascii && (cell.glyph != std::string(1, static_cast<char>(ch)) || cell.lineDrawing))
-        return where() + "ASCII character wrong";
-      bool box = ch == 179 || ch == 196 || ch == 218 || ch == 221 || ch == 222;
-      if (!blank && p.glyphs == GlyphSet::LineDrawing && box && !cell.lineDrawing)
-        return where() + "box character outside the line-drawing set";
-    }
-  return "";
 }
 
 Screen BlankScreen(uint8_t attribute = 0x07) {
@@ -375,20 +110,30 @@ Screen MenuScreen(int highlighted) {
   return s;
 }
 
+// A presenter and the terminal it draws on, started as the host starts it.
+// Whatever the model does not understand fails the test.
 struct Painted {
   ScreenPresenter presenter;
   TerminalModel shown;
   std::string out;
-  explicit Painted(const TerminalProfile& p) : presenter(p), shown(p.wrapsImmediately) {
+  explicit Painted(const TerminalProfile& p)
+      : presenter(p), shown(p.wrapsImmediately, p.backColourErase) {
     presenter.Clear(out);
-    shown.Feed(out);
+    Show();
   }
   // One frame; returns its bytes.
   const std::string& Frame(const Screen& s, int column = 1, int row = 1, bool visible = false) {
     out.clear();
     presenter.Frame(s.data(), column, row, visible, out);
-    shown.Feed(out);
+    Show();
     return out;
+  }
+
+ private:
+  void Show() {
+    size_t known = shown.errors().size();
+    shown.Feed(out);
+    for (size_t i = known; i < shown.errors().size(); ++i) ADD_FAILURE() << shown.errors()[i];
   }
 };
 
@@ -402,6 +147,11 @@ struct NamedProfile {
 std::vector<NamedProfile> AllProfiles() {
   TerminalProfile immediate = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);
   immediate.wrapsImmediately = true;
+  TerminalProfile noBce = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);  // as tmux's entry
+  noBce.backColourErase = false;
+  noBce.eraseCharacters = "";
+  TerminalProfile clearOnly = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  clearOnly.clearLineEnd = clearOnly.eraseCharacters = "";
   return {
       {"256 colours", XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8)},
       {"truecolour", XtermProfile(ColourDepth::TrueColour, GlyphSet::Utf8)},
@@ -412,11 +162,16 @@ std::vector<NamedProfile> AllProfiles() {
       {"vt100, line drawing", Vt100Profile(GlyphSet::LineDrawing)},
       {"vt100, ascii", Vt100Profile(GlyphSet::Ascii)},
       {"immediate wrap", immediate},
+      {"16 colours, no back-colour erase", noBce},
+      {"256 colours, clear only", clearOnly},
   };
 }
 
 // Random changes of every kind, frame after frame: the terminal must show
-// each screen exactly, with the cursor where the virtual one is.
+// each screen exactly, with the cursor where the virtual one is. Runs of
+// blanks and new, mostly blank screens bring in the erase operations; the
+// model fills erased cells as the profile says a terminal does, so an erase
+// where the terminal would fill with another look shows as a wrong cell.
 TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
   const uint8_t chars[] = {'a', 'Q', '7', ' ', ' ', 0, 255, 179, 196, 218, 221, 222, 130, 1, 176, '_'};
   const uint8_t attrs[] = {0x07, 0x0E, 0x1F, 0x70, 0x00, 0x08, 0x88, 0xF0,
@@ -427,8 +182,8 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
     Screen s = BlankScreen();
     std::mt19937 random(1234);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int frame = 0; frame < 80; ++frame) {
-      int kind = pick(5);
+    for (int frame = 0; frame < 120; ++frame) {
+      int kind = pick(7);
       int column = 1 + pick(kScreenColumns), row = 1 + pick(kScreenRows);
       uint8_t attr = attrs[pick(sizeof attrs)];
       if (kind == 0) {  // scattered cells
@@ -448,13 +203,24 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
         for (int c = 1; c <= kScreenColumns; ++c) Put(s, c, kScreenRows, " ", attr);
       } else if (kind == 3) {
         s = MenuScreen(1 + pick(8));
+      } else if (kind == 4) {  // blanks from a cell on, often to the end of its row or beyond
+        int length = pick(2) == 0 ? kScreenColumns - column + 1 + pick(2) : 1 + pick(120);
+        for (int k = 0; k < length; ++k) {
+          int i = (((row - 1) * kScreenColumns + column - 1 + k) % (kScreenColumns * kScreenRows)) * 2;
+          s[i] = pick(4) == 0 ? 0 : ' ';
+          s[i + 1] = attr;
+        }
+      } else if (kind == 5) {  // a new screen: blank in one attribute, a few lines of text
+        s = BlankScreen(attr);
+        for (int k = pick(6); k >= 0; --k)
+          Put(s, 1 + pick(40), 1 + pick(kScreenRows), "Some text", attrs[pick(sizeof attrs)]);
       } else {  // one cell
         s[((row - 1) * kScreenColumns + column - 1) * 2] = chars[pick(sizeof chars)];
       }
       bool visible = pick(2) == 0;
       int cursorColumn = 1 + pick(kScreenColumns), cursorRow = 1 + pick(kScreenRows);
       t.Frame(s, cursorColumn, cursorRow, visible);
-      std::string wrong = Mismatch(t.shown, s, np.profile);
+      std::string wrong = ScreenMismatch(t.shown, s.data(), np.profile);
       ASSERT_EQ(wrong, "") << "frame " << frame;
       ASSERT_EQ(t.shown.scrolls(), 0) << "frame " << frame;
       if (visible || np.profile.hideCursor.empty()) {
@@ -463,6 +229,13 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
       }
       ASSERT_EQ(t.shown.cursorVisible(), visible) << "frame " << frame;
     }
+    // The erase operations were used beyond the clear at the start, except
+    // where the terminal would fill erased cells with its default colours.
+    const TerminalProfile& p = np.profile;
+    if (p.backColourErase || p.colours == ColourDepth::Monochrome)
+      EXPECT_GT(t.shown.erased(), kScreenColumns * kScreenRows);
+    else
+      EXPECT_EQ(t.shown.erased(), kScreenColumns * kScreenRows);
   }
 }
 
@@ -486,9 +259,9 @@ TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
   Put(s, 1, 5, "abcdefghijklmnopqrstuvwxyz", 0x0E);
   t.Frame(s);
 
-  Put(s, 27, 13, "X", 0x0E);  // one cell: an address and the character
-  EXPECT_EQ(t.Frame(s), "\x1b[13;27HX");
-  Put(s, 28, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
+  Put(s, 40, 13, "X", 0x0E);  // one cell: an address and the character
+  EXPECT_EQ(t.Frame(s), "\x1b[13;40HX");
+  Put(s, 41, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
   EXPECT_EQ(t.Frame(s), "\x1b[48;5;19mY");
 
   Put(s, 3, 5, "C", 0x0E);  // a short gap is sent again rather than jumped
@@ -501,6 +274,67 @@ TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
   EXPECT_EQ(t.Frame(s), "\n\r!");
   Put(s, 3, 7, "+", 0x0E);  // then the cursor shown just left of where it stands
   EXPECT_EQ(t.Frame(s, 3, 7, true), "\n\x1b[C+\b\x1b[?12l\x1b[?25h\x1b[3 q");
+}
+
+// Blanks are erased where that is shorter than writing them and the
+// terminal fills erased cells with exactly that blank; else written.
+TEST(ScreenPresenter, ErasesBlanksWhereThatIsShorterAndExact) {
+  const TerminalProfile colour = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  const TerminalProfile mono = XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8);
+  TerminalProfile noBce = XtermProfile(ColourDepth::Ansi16, GlyphSet::Utf8);
+  noBce.backColourErase = false;
+  const std::string seventy(70, ' ');
+  const std::string back = "\r\x1b[11G";  // from just past row 3 to column 11
+  struct Case {
+    const char* name;
+    TerminalProfile profile;
+    uint8_t textAttribute;  // row 3, columns 1 to 80, on a blank screen in 0x07
+    int from, to;           // then these columns become blanks
+    uint8_t blankAttribute;
+    std::string sent;
+  } cases[] = {
+      {"rest of the row", colour, 0x07, 11, 80, 0x07, back + "\x1b[K"},
+      {"inside the row", colour, 0x07, 11, 40, 0x07, back + "\x1b[30X"},
+      {"a short run", colour, 0x07, 11, 13, 0x07, back + "   "},
+      {"another background", colour, 0x07, 11, 80, 0x17, back + "\x1b[48;5;19m\x1b[K"},
+      {"no back-colour erase", noBce, 0x07, 11, 80, 0x07, "\x1b[3;11H" + seventy},
+      {"monochrome, plain", mono, 0x0F, 11, 80, 0x07, back + "\x1b[K"},
+      {"monochrome, out of reverse", mono, 0x70, 11, 80, 0x07, back + "\x1b[0m\x1b[K"},
+      {"monochrome, reverse blanks", mono, 0x07, 11, 80, 0x70, back + "\x1b[7m" + seventy},
+      {"monochrome, underlined blanks", mono, 0x07, 11, 80, 0x01, back + "\x1b[4m" + seventy},
+      {"vt100", Vt100Profile(GlyphSet::Ascii), 0x07, 11, 80, 0x07, "\r\x1b[10C\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    Painted t(c.profile);
+    Screen s = BlankScreen();
+    Put(s, 1, 3, std::string(kScreenColumns, 'x'), c.textAttribute);
+    t.Frame(s, 1, 3);
+    for (int column = c.from; column <= c.to; ++column) Put(s, column, 3, " ", c.blankAttribute);
+    EXPECT_EQ(t.Frame(s, 1, 3), c.sent) << c.name;
+    EXPECT_EQ(ScreenMismatch(t.shown, s.data(), c.profile), "") << c.name;
+  }
+}
+
+// A mostly blank screen in place of a full one: cleared in its most common
+// blank, then painted; the bottom-right cell, which a terminal that wraps at
+// once cannot be written, is reached by erasing.
+TEST(ScreenPresenter, ClearsToTheMostCommonBlank) {
+  TerminalProfile immediate = XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8);
+  immediate.wrapsImmediately = true;
+  Painted t(immediate);
+  Screen full = BlankScreen();
+  for (int i = 0; i < kScreenBytes; i += 2) full[i] = 'x';
+  t.Frame(full);
+  Screen menu = BlankScreen(0x17);
+  Put(menu, 5, 2, "Title", 0x1F);
+  EXPECT_EQ(t.Frame(menu), "\x1b[38;5;231;48;5;19m\x1b[H\x1b[2J\n\x1b[5GTitle");
+  EXPECT_EQ(ScreenMismatch(t.shown, menu.data(), immediate), "");
+  EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 1));
+
+  Put(menu, kScreenColumns, kScreenRows, " ", 0x47);  // that cell alone, in red
+  t.Frame(menu);
+  EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 4));
+  EXPECT_EQ(t.shown.scrolls(), 0);
 }
 
 // Bytes against the ideal: the changed characters, one colour change per
@@ -541,12 +375,15 @@ TEST(ScreenPresenter, StaysWithinTheIdealBudget) {
   }
 }
 
-// The first attribute change of a painted screen of 'X's in one attribute.
-std::string FirstStyle(const TerminalProfile& p, uint8_t attribute) {
+// The first attribute change of a painted screen of 'X's in one attribute,
+// from a pen not known (or, with `afterReset`, from the reset at the start).
+std::string FirstStyle(const TerminalProfile& p, uint8_t attribute, bool afterReset = false) {
   Painted t(p);
+  if (!afterReset) t.presenter.Invalidate();
   Screen s = BlankScreen(attribute);
   for (int i = 0; i < kScreenBytes; i += 2) s[i] = 'X';
-  const std::string& out = t.Frame(s);
+  std::string out = t.Frame(s);
+  if (out.starts_with("\x1b[1;1H")) out.erase(0, 6);  // the cursor is not known either
   return out.substr(0, out.find('X'));
 }
 
@@ -580,6 +417,9 @@ TEST(ScreenPresenter, TranslatesAttributesForEachKindOfTerminal) {
         << "attribute " << int{c.attribute};
   // One capability at a time where SGR cannot be combined.
   EXPECT_EQ(FirstStyle(vt100, 0xF0), "\x1b[m\x0f\x1b[5m\x1b[7m");
+  // After the reset at the start a monochrome pen is known: attributes are only added.
+  EXPECT_EQ(FirstStyle(XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8), 0x0F, true),
+            "\x1b[1m");
 }
 
 TEST(ScreenPresenter, MonochromeHidesTheInvisibleAttributes) {
@@ -660,7 +500,7 @@ TEST(ScreenPresenter, LeavesTheScreenWithTheShellOnTheNextLine) {
   t.shown.Feed(out);
   EXPECT_EQ(t.shown.row(), 3);
   EXPECT_EQ(t.shown.column(), 1);
-  EXPECT_EQ(Mismatch(t.shown, s, t.presenter.profile()), "");  // the picture stays
+  EXPECT_EQ(ScreenMismatch(t.shown, s.data(), t.presenter.profile()), "");  // the picture stays
 
   out.clear();
   t.presenter.Leave(1, 25, out);  // at the start of a line already: stays there

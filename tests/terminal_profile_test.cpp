@@ -19,22 +19,23 @@ struct Case {
   ColourDepth colours;
   GlyphSet glyphs;
   bool shapesCursor;
+  bool backColourErase;  // and erases characters (the two come together in these entries)
 };
 
 TEST(TerminalProfile, FollowsTheDescriptionAndTheEnvironment) {
   const Case cases[] = {
-      // term                    COLORTERM    NO_COLOR utf8   colours                    glyphs                 shape
-      {"xterm-256color",         "",          false,   true,  ColourDepth::Xterm256,     GlyphSet::Utf8,        true},
-      {"xterm-256color",         "truecolor", false,   true,  ColourDepth::TrueColour,   GlyphSet::Utf8,        true},
-      {"tmux-256color",          "24bit",     false,   true,  ColourDepth::TrueColour,   GlyphSet::Utf8,        true},
-      {"xterm-256color",         "truecolor", true,    true,  ColourDepth::Monochrome,   GlyphSet::Utf8,        true},
-      {"xterm",                  "",          false,   false, ColourDepth::Ansi8,        GlyphSet::LineDrawing, true},
-      {"xterm-color",            "",          false,   true,  ColourDepth::Ansi8,        GlyphSet::Utf8,        true},
-      {"rxvt-unicode-256color",  "",          false,   true,  ColourDepth::Xterm256,     GlyphSet::Utf8,        false},
-      {"linux",                  "",          false,   false, ColourDepth::Ansi8,        GlyphSet::LineDrawing, false},
-      {"screen",                 "",          false,   true,  ColourDepth::Ansi8,        GlyphSet::Utf8,        false},
-      {"vt100",                  "",          false,   false, ColourDepth::Monochrome,   GlyphSet::LineDrawing, false},
-      {"xterm-mono",             "truecolor", false,   true,  ColourDepth::Monochrome,   GlyphSet::Utf8,        true},
+      // term                    COLORTERM    NO_COLOR utf8   colours                    glyphs                 shape  bce
+      {"xterm-256color",         "",          false,   true,  ColourDepth::Xterm256,     GlyphSet::Utf8,        true,  true},
+      {"xterm-256color",         "truecolor", false,   true,  ColourDepth::TrueColour,   GlyphSet::Utf8,        true,  true},
+      {"tmux-256color",          "24bit",     false,   true,  ColourDepth::TrueColour,   GlyphSet::Utf8,        true,  false},
+      {"xterm-256color",         "truecolor", true,    true,  ColourDepth::Monochrome,   GlyphSet::Utf8,        true,  true},
+      {"xterm",                  "",          false,   false, ColourDepth::Ansi8,        GlyphSet::LineDrawing, true,  true},
+      {"xterm-color",            "",          false,   true,  ColourDepth::Ansi8,        GlyphSet::Utf8,        true,  false},
+      {"rxvt-unicode-256color",  "",          false,   true,  ColourDepth::Xterm256,     GlyphSet::Utf8,        false, true},
+      {"linux",                  "",          false,   false, ColourDepth::Ansi8,        GlyphSet::LineDrawing, false, true},
+      {"screen",                 "",          false,   true,  ColourDepth::Ansi8,        GlyphSet::Utf8,        false, false},
+      {"vt100",                  "",          false,   false, ColourDepth::Monochrome,   GlyphSet::LineDrawing, false, false},
+      {"xterm-mono",             "truecolor", false,   true,  ColourDepth::Monochrome,   GlyphSet::Utf8,        true,  false},
   };
   int fd = open("/dev/null", O_WRONLY);
   for (const Case& c : cases) {
@@ -51,6 +52,9 @@ TEST(TerminalProfile, FollowsTheDescriptionAndTheEnvironment) {
     EXPECT_EQ(p.cursorAddress, "\x1b[%i%p1%d;%p2%dH") << c.term;  // vt100's padding removed
     EXPECT_TRUE(p.ansiAttributes) << c.term;
     EXPECT_FALSE(p.wrapsImmediately) << c.term;
+    EXPECT_EQ(p.clearLineEnd, "\x1b[K") << c.term;  // vt100's padding removed
+    EXPECT_EQ(p.backColourErase, c.backColourErase) << c.term;
+    EXPECT_EQ(p.eraseCharacters, c.backColourErase ? "\x1b[%p1%dX" : "") << c.term;
   }
   // A terminal without cursor addressing: the host refuses it.
   ASSERT_TRUE(LoadTerminfo(fd, "dumb"));

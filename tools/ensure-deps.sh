@@ -35,7 +35,14 @@ wants() {  # wants PURPOSE...: true when this run's purpose is one of them
 have_cmd cmake || need+=(cmake)
 have_cmd ninja || need+=(ninja-build)
 have_cmd "${CXX:-c++}" || need+=(g++)
-have_file /usr/include/term.h || need+=(libncurses-dev)
+# term.h for the terminfo library; for the benchmark's comparison with
+# ncurses (make bench, and its smoke run in make test) ncursesw itself.
+if ! have_file /usr/include/term.h; then
+  need+=(libncurses-dev)
+elif wants bench test && { ! have_file /usr/include/ncursesw/curses.h ||
+                           ! ls /usr/lib/*/libncursesw.so >/dev/null 2>&1; }; then
+  need+=(libncurses-dev)
+fi
 if wants fuzz test; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd clang++ || need+=(clang)

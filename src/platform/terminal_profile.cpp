@@ -17,6 +17,9 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.cursorDown = TerminfoString("cud1");
   p.carriageReturn = TerminfoString("cr");
   p.clearScreen = TerminfoString("clear");
+  p.clearLineEnd = TerminfoString("el");
+  p.eraseCharacters = TerminfoString("ech");
+  p.backColourErase = TerminfoFlag("bce");
   p.resetAttributes = TerminfoString("sgr0");
   p.bold = TerminfoString("bold");
   p.underline = TerminfoString("smul");

@@ -37,6 +37,11 @@ struct TerminalProfile {
   std::string cursorDown;       // cud1
   std::string carriageReturn;   // cr
   std::string clearScreen;      // clear, required
+  std::string clearLineEnd;     // el
+  std::string eraseCharacters;  // ech
+  // Erasing fills with the pen's background colour (bce); without it, with
+  // the terminal's default colours.
+  bool backColourErase = false;
   std::string resetAttributes;  // sgr0
   std::string bold, underline, blink, reverse;  // monochrome, where SGR cannot be combined
   bool ansiAttributes = true;   // SGR parameters may be combined as ESC [ a ; b m

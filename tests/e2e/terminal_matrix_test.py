@@ -156,6 +156,8 @@ def cell_fits(case, cell, attribute):
     if want is None:  # invisible: a blank, however it is coloured
         return cell.char == " "
     fg, bg, bold, underline, blink, reverse = want
+    if cell.past_end:  # an erased blank: its background is not captured
+        return not underline and not reverse
     if cell.char == " ":  # a blank shows its background, underline and reverse only
         return (cell.bg, cell.underline, cell.reverse) == (bg, underline, reverse)
     return (cell.fg, cell.bg, cell.bold, cell.underline, cell.blink, cell.reverse) == want

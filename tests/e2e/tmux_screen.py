@@ -1,7 +1,12 @@
 """The cells of a tmux pane as the program left them: `capture-pane -e -N`
 read back into characters and looks (colours as tmux stores them, bold,
 underline, blink, reverse), with the VT100 line-drawing set, which tmux marks
-with shift-out and shift-in, decoded into the box characters it shows."""
+with shift-out and shift-in, decoded into the box characters it shows.
+
+tmux keeps the background of cells erased at the end of a line (clear to the
+end of the line or screen, erase characters) and shows it, but its capture
+stops before them: cells past the end of a captured line are blanks whose
+background the capture does not tell, and they match any blank."""
 
 import re
 
@@ -13,18 +18,25 @@ LINE_DRAWING = {"j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "n":
                 "x": "\u2502", "a": "\u2592", "0": "\u2588", "`": "\u25c6"}
 
 
-class Cell:
-    __slots__ = ("char", "fg", "bg", "bold", "underline", "blink", "reverse")
+# The look of a cell past the end of its captured line.
+PAST_END = (" ", "past the end of the captured line")
 
-    def __init__(self, char=" ", state=None):
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "bold", "underline", "blink", "reverse", "past_end")
+
+    def __init__(self, char=" ", state=None, past_end=False):
         self.char = char
         s = state or {}
         self.fg, self.bg = s.get("fg"), s.get("bg")
         self.bold, self.underline = s.get("bold", False), s.get("underline", False)
         self.blink, self.reverse = s.get("blink", False), s.get("reverse", False)
+        self.past_end = past_end
 
     def key(self):
         """What shows: a blank only has its background, underline and reverse."""
+        if self.past_end:
+            return PAST_END
         if self.char == " ":
             return (self.char, self.bg, self.underline, self.reverse)
         return (self.char, self.fg, self.bg, self.bold, self.underline, self.blink, self.reverse)
@@ -81,7 +93,7 @@ def parse_screen(captured):
     screen = [None]
     for r in range(h.HEIGHT):
         cells = rows[r] if r < len(rows) else [None]
-        screen.append(cells + [Cell() for _ in range(h.WIDTH + 1 - len(cells))])
+        screen.append(cells + [Cell(past_end=True) for _ in range(h.WIDTH + 1 - len(cells))])
     return screen
 
 
@@ -104,7 +116,13 @@ def looks_of(screen):
     return [[cell.key() for cell in row[1:]] for row in screen[1:]]
 
 
+def same_look(a, b):
+    if PAST_END in (a, b):
+        return a[0] == b[0] == " "
+    return a == b
+
+
 def differences(before, after):
     """Cells (column, row) whose looks differ between two looks_of results."""
     return [(c + 1, r + 1) for r in range(len(before)) for c in range(len(before[r]))
-            if before[r][c] != after[r][c]]
+            if not same_look(before[r][c], after[r][c])]
