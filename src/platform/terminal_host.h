@@ -48,6 +48,14 @@ class TerminalHost : public ConsoleHost {
     uint64_t bytes = 0;
   };
   const OutputCounts& outputCounts() const { return counts_; }
+  // What has been asked of the terminal's input so far: polls that watched
+  // it, reads of it, and the most key codes queued at once.
+  struct InputCounts {
+    uint64_t polls = 0;
+    uint64_t reads = 0;
+    size_t mostQueued = 0;
+  };
+  const InputCounts& inputCounts() const { return inputCounts_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -111,6 +119,7 @@ class TerminalHost : public ConsoleHost {
   bool finished_ = false;
   std::string buffer_;
   OutputCounts counts_;
+  InputCounts inputCounts_;
 };
 
 }  // namespace vantor

@@ -15,8 +15,9 @@ namespace vantor {
 
 void TerminalHost::ReadWaitingInput() {
   pollfd fd = {in_, POLLIN, 0};
-  while (poll(&fd, 1, 0) > 0 && fd.revents != 0) {
+  while (++inputCounts_.polls, poll(&fd, 1, 0) > 0 && fd.revents != 0) {
     char bytes[4096];
+    ++inputCounts_.reads;
     ssize_t n = read(in_, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
@@ -30,6 +31,7 @@ void TerminalHost::ReadWaitingInput() {
       else
         keys_.push_back(key);
     }
+    inputCounts_.mostQueued = std::max(inputCounts_.mostQueued, keys_.size());
     if (suspend) Suspend();
     if (static_cast<size_t>(n) < sizeof bytes) break;
   }
