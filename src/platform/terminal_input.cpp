@@ -155,6 +155,15 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
   if (kind != '[' && kind != 'O') return plainEsc();  // ESC ESC, or Alt with a key
   if (bytes.size() == 2) return expired ? plainEsc() : 0;
 
+  // An X10 or normal mouse report, left on by a program before this one:
+  // ESC [ M and three bytes, 32 plus the buttons and each coordinate, taken
+  // as they are (above 127 on a wide screen, no UTF-8) and dropped whole.
+  if (kind == '[' && bytes[2] == 'M') {
+    constexpr size_t kMouseReport = 6;
+    if (bytes.size() < kMouseReport) return expired ? bytes.size() : 0;
+    return kMouseReport;
+  }
+
   if (kind == '[' && bytes[2] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (bytes.size() < 4) return expired ? bytes.size() : 0;
     char letter = bytes[3];
@@ -183,7 +192,12 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
   char final = bytes[i];
   size_t taken = i + 1;
   if (intermediates) return taken;
-  if (!parameters.empty() && parameters[0] >= '<') return taken;  // private: reports, mouse
+  // Private parameters: device reports, SGR mouse reports (ESC [ < b ; x ; y M
+  // or m). The urxvt mouse report (ESC [ b ; x ; y M), the focus reports
+  // (ESC [ I, ESC [ O) and the markers around a paste (ESC [ 200 ~ and
+  // ESC [ 201 ~) end in a letter or number that names no key here, and go
+  // the same way below.
+  if (!parameters.empty() && parameters[0] >= '<') return taken;
 
   if (kind == 'O') {  // SS3
     if (final == 'M') {

@@ -3,7 +3,9 @@
 // escape sequences of the cursor and function keys (xterm, SS3, VT220 and
 // Linux-console forms, and whatever the terminal's description names) as 0
 // followed by the key's scan code. Modifiers are ignored; sequences that
-// mean nothing here are dropped whole.
+// mean nothing here are dropped whole, and so are the reports a terminal
+// sends of the mouse, of the focus and around a paste (the pasted text is
+// typed characters).
 #pragma once
 
 #include <cstdint>
