@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/terminal_host.h"
@@ -82,11 +84,15 @@ struct HostOnPty {
   std::string modesBefore;
   std::unique_ptr<TerminalHost> host;
   explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
-                     const char* locale = "C.UTF-8") {
+                     const char* locale = "C.UTF-8", const char* escDelay = nullptr) {
     setenv("TERM", term, 1);
     setenv("LC_ALL", locale, 1);
     setenv("NO_COLOR", noColor, 1);
     unsetenv("COLORTERM");
+    if (escDelay)
+      setenv("ESCDELAY", escDelay, 1);
+    else
+      unsetenv("ESCDELAY");
     modesBefore = pty.Modes();
     host = TerminalHost::Start(pty.slave(), pty.slave());
     if (host) {
@@ -125,7 +131,48 @@ TEST(TerminalHost, GivesTheCoreItsKeyCodes) {
   t.pty.Type("\x1b");  // a plain Esc, told apart by the time nothing follows it
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(t.host->NextKey(), 27);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEscapeTimeoutMs - 5));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kDefaultEscapeDelayMs));
+}
+
+TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* escDelay;
+    int delayMs, gapMs;
+  } cases[] = {{nullptr, kDefaultEscapeDelayMs, 60}, {"400", 400, 250}};
+  for (const auto& c : cases) {
+    HostOnPty t("xterm-256color", "", "C.UTF-8", c.escDelay);
+    ASSERT_TRUE(t.host);
+    // Down, one byte every gapMs. A loaded machine may stretch a gap past
+    // the delay; such a try tells nothing and is made again.
+    bool told = false;
+    for (int attempt = 0; attempt < 5 && !told; ++attempt) {
+      Clock::duration longestGap{};
+      std::thread typist([&] {
+        Clock::time_point last = Clock::now();
+        t.pty.Type("\x1b");
+        for (const char* byte : {"[", "B"}) {
+          std::this_thread::sleep_until(last + std::chrono::milliseconds(c.gapMs));
+          Clock::time_point now = Clock::now();
+          t.pty.Type(byte);
+          longestGap = std::max(longestGap, now - last);
+          last = now;
+        }
+      });
+      std::vector<int> keys = {t.host->NextKey(), t.host->NextKey()};
+      if (keys[0] == kKeyEsc) keys.push_back(t.host->NextKey());  // and '[' and 'B'
+      typist.join();
+      if (longestGap >= std::chrono::milliseconds(c.delayMs)) continue;
+      EXPECT_EQ(keys, (std::vector<int>{0, kScanDown})) << "gaps of " << c.gapMs << " ms";
+      told = true;
+    }
+    EXPECT_TRUE(told) << "no try kept the gaps below " << c.delayMs << " ms";
+
+    t.pty.Type("\x1b");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(t.host->NextKey(), kKeyEsc);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.delayMs));
+  }
 }
 
 TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {

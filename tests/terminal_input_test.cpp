@@ -164,5 +164,19 @@ TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
   EXPECT_EQ(keys, (Keys{0, 68, 0, 59, 8}));
 }
 
+TEST(KeyDecoder, EscapeDelayComesFromEscdelayInMilliseconds) {
+  const struct {
+    const char* setting;
+    int milliseconds;
+  } cases[] = {
+      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs}, {"400", 400}, {"0", 0},
+      {"0025", 25},  {"10000", 10000}, {"10001", kLongestEscapeDelayMs},
+      {"99999999999999999999", kLongestEscapeDelayMs},
+      {"-5", kDefaultEscapeDelayMs}, {"12ms", kDefaultEscapeDelayMs}, {" 50", kDefaultEscapeDelayMs},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeDelayMs(c.setting), c.milliseconds) << (c.setting ? c.setting : "(unset)");
+}
+
 }  // namespace
 }  // namespace vantor

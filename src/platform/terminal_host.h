@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -98,7 +99,7 @@ class TerminalHost : public ConsoleHost {
 
   // terminal_keys.cpp: reads what input is waiting, without waiting, and
   // decodes it into the queue; Ctrl-Z suspends at once, and an escape
-  // sequence left incomplete past the timeout is taken as it stands.
+  // sequence left incomplete past the escape delay is taken as it stands.
   void ReadWaitingInput();
   int TakeKey();
 
@@ -109,6 +110,7 @@ class TerminalHost : public ConsoleHost {
   termios saved_;
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
+  int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
   bool linuxConsole_;
   WakePipe wake_;
   std::deque<int> keys_;

@@ -78,6 +78,16 @@ int Cp437Of(char32_t codePoint) {
 
 }  // namespace
 
+int EscapeDelayMs(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return kDefaultEscapeDelayMs;
+  long milliseconds = 0;
+  for (const char* c = setting; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    if (milliseconds <= kLongestEscapeDelayMs) milliseconds = milliseconds * 10 + (*c - '0');
+  }
+  return milliseconds < kLongestEscapeDelayMs ? static_cast<int>(milliseconds) : kLongestEscapeDelayMs;
+}
+
 const TerminfoKey kTerminfoKeys[] = {
     {"kcuu1", kScanUp},     {"kcud1", kScanDown},     {"kcub1", kScanLeft},  {"kcuf1", kScanRight},
     {"khome", kScanHome},   {"kend", kScanEnd},       {"kich1", kScanInsert}, {"kdch1", kScanDelete},

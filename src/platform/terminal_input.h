@@ -17,9 +17,15 @@
 
 namespace vantor {
 
-// How long the rest of an escape sequence may take to arrive before a lone
-// ESC counts as the Esc key.
-inline constexpr int kEscapeTimeoutMs = 25;
+// How long the next byte of an escape sequence may take to arrive before a
+// lone ESC counts as the Esc key (and a sequence cut short is taken as it
+// stands): the milliseconds ESCDELAY gives, as curses programs read it, up
+// to kLongestEscapeDelayMs; kDefaultEscapeDelayMs when it is unset or not a
+// number. Over a slow link the bytes of one key come tens of milliseconds
+// apart.
+inline constexpr int kDefaultEscapeDelayMs = 100;
+inline constexpr int kLongestEscapeDelayMs = 10000;
+int EscapeDelayMs(const char* setting);
 
 // The terminfo names of the key strings the decoder learns, with the scan
 // code each one gives.

@@ -35,7 +35,7 @@ void TerminalHost::ReadWaitingInput() {
     if (suspend) Suspend();
     if (static_cast<size_t>(n) < sizeof bytes) break;
   }
-  if (decoder_.Incomplete() && MillisecondsSince(lastInput_) >= kEscapeTimeoutMs) {
+  if (decoder_.Incomplete() && MillisecondsSince(lastInput_) >= escapeDelayMs_) {
     std::vector<int> decoded;
     decoder_.Expire(decoded);
     keys_.insert(keys_.end(), decoded.begin(), decoded.end());
@@ -68,7 +68,7 @@ int TerminalHost::NextKey() {
     ReadWaitingInput();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no frame in between
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
-      long long left = kEscapeTimeoutMs - MillisecondsSince(lastInput_);
+      long long left = escapeDelayMs_ - MillisecondsSince(lastInput_);
       Wait(left > 0 ? static_cast<int>(left) : 0, true);
       continue;
     }
