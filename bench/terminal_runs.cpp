@@ -155,6 +155,10 @@ void MeasureQueuedKeys(Table& table, const Effort& effort) {
     } else {
       try {
         PrepareCore(*host, dir.path());
+        // The picker starts once the keys are there, so that its first key
+        // finds them queued whichever thread ran first.
+        pollfd fd = {slave, POLLIN, 0};
+        poll(&fd, 1, 10000);
         RunBurst(*host, figures);
       } catch (const std::exception& e) {
         figures.error = e.what();

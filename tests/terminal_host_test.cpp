@@ -200,6 +200,44 @@ TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
   EXPECT_EQ(t.host->NextKey(), 'd');
 }
 
+TEST(TerminalHost, WaitsOnlyWhenItsQueueIsEmptyAndReadsWhatWaitsAtOnce) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("abc\x1b[B");
+  pollfd typed = {t.pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
+  const TerminalHost::InputCounts before = t.host->inputCounts();
+  for (int key : {int{'a'}, int{'b'}, int{'c'}, 0, int{kScanDown}}) EXPECT_EQ(t.host->NextKey(), key);
+  EXPECT_EQ(t.host->inputCounts().polls - before.polls, 1u);  // the look that found them
+  EXPECT_EQ(t.host->inputCounts().reads - before.reads, 1u);
+}
+
+TEST(TerminalHost, TakesABurstFarBeyondItsQueueWithoutLosingAKey) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  // Letters and arrows in a pattern that a lost, doubled or reordered key
+  // shows in; the arrows' bytes fall across the reads' ends too.
+  std::string bytes;
+  std::vector<int> expected;
+  for (size_t i = 0; i < 20 * TerminalHost::kTypeAheadKeys; ++i) {
+    if (i % 5 == 4) {
+      bytes += "\x1b[B";
+      expected.insert(expected.end(), {0, kScanDown});
+    } else {
+      bytes += static_cast<char>('a' + i % 26);
+      expected.push_back(bytes.back());
+    }
+  }
+  std::thread typist([&] { t.pty.Type(bytes); });  // held up by the terminal until it is read
+  std::vector<int> keys;
+  while (keys.size() < expected.size()) keys.push_back(t.host->NextKey());
+  typist.join();
+  EXPECT_EQ(keys, expected);
+  EXPECT_FALSE(t.host->KeyWaiting());
+  // At most the bound, and the codes of a sequence held across two reads.
+  EXPECT_LE(t.host->inputCounts().mostQueued, TerminalHost::kTypeAheadKeys + 2);
+}
+
 TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
