@@ -50,15 +50,18 @@ bench: $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release -j $(JOBS) --target vantor vantor_bench
 	$(BUILD)/release/bench/vantor_bench
 
-# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default).
+# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default; the
+# key decoder, which is fast, DECODER_FUZZ_SECONDS, 10 by default).
 FUZZ_SECONDS ?= 30
+DECODER_FUZZ_SECONDS ?= 10
 test-fuzz: $(BUILD)/fuzz/build.ninja
-	cmake -S . -B $(BUILD)/fuzz -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz
+	cmake -S . -B $(BUILD)/fuzz -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) >/dev/null
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz key_decoder_fuzz
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j 2 -L fuzz
 
 fuzz:
-	$(MAKE) test-fuzz FUZZ_SECONDS=600
+	$(MAKE) test-fuzz FUZZ_SECONDS=600 DECODER_FUZZ_SECONDS=600
 
 test: test-release test-sanitize test-fuzz
 

@@ -7,7 +7,6 @@ namespace vantor {
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr size_t kLongestSequence = 256;  // a sequence that never ends is cut off here
 
 // Control bytes that do not stand for themselves.
 struct ControlKey {
@@ -99,7 +98,7 @@ const TerminfoKey kTerminfoKeys[] = {
 const int kTerminfoKeyCount = static_cast<int>(sizeof kTerminfoKeys / sizeof kTerminfoKeys[0]);
 
 void KeyDecoder::AddSequence(std::string_view bytes, uint8_t scanCode) {
-  if (bytes.size() < 2 || bytes[0] != kEsc) return;
+  if (bytes.size() < 2 || bytes.size() > kLongestSequence || bytes[0] != kEsc) return;
   sequences_.push_back(Sequence{std::string(bytes), scanCode});
 }
 

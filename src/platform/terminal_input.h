@@ -42,7 +42,8 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
   // Teaches the decoder a key string meaning the extended key with this
-  // scan code. Strings that do not start with ESC are left to the plain rules.
+  // scan code. Strings that do not start with ESC are left to the plain
+  // rules; longer ones than kLongestSequence are ignored.
   void AddSequence(std::string_view bytes, uint8_t scanCode);
 
   // Decodes bytes; the codes of complete keys are appended to `keys` (an
@@ -54,6 +55,11 @@ class KeyDecoder {
   void Expire(std::vector<int>& keys);
   // Bytes are held waiting for the rest of a sequence.
   bool Incomplete() const { return !held_.empty(); }
+  // How many: never more than kLongestSequence, the length at which a
+  // sequence that has not ended is cut off and dropped (and the longest key
+  // string AddSequence takes).
+  size_t HeldBytes() const { return held_.size(); }
+  static constexpr size_t kLongestSequence = 256;
 
  private:
   // Decodes one key from the front of bytes; returns the bytes it took, or
