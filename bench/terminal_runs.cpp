@@ -72,11 +72,12 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Reads what the child wrote to the pseudo-terminal until `marker` has
-// arrived; false at the end of its output or after the timeout.
-bool ReadUntil(int master, std::string& output, const std::string& marker, double timeoutSeconds) {
+// Reads what the child writes to the pseudo-terminal into `output` until
+// `arrived()` holds; false at the end of its output or after the timeout.
+template <typename Arrived>
+bool ReadOutput(int master, std::string& output, Arrived arrived, double timeoutSeconds) {
   const double deadline = WallSeconds() + timeoutSeconds;
-  while (output.find(marker) == std::string::npos) {
+  while (!arrived()) {
     int left = static_cast<int>((deadline - WallSeconds()) * 1000);
     if (left <= 0) return false;
     pollfd fd = {master, POLLIN, 0};
@@ -88,6 +89,12 @@ bool ReadUntil(int master, std::string& output, const std::string& marker, doubl
     output.append(bytes, static_cast<size_t>(n));
   }
   return true;
+}
+
+// ReadOutput until `marker` has arrived.
+bool ReadUntil(int master, std::string& output, const std::string& marker, double timeoutSeconds) {
+  return ReadOutput(master, output, [&] { return output.find(marker) != std::string::npos; },
+                    timeoutSeconds);
 }
 
 // Reads and drops the rest of the child's output, until the terminal closes.
@@ -273,25 +280,6 @@ namespace {
 
 const char kStrace[] = "/usr/bin/strace";
 
-// Reads what the child wrote until something more than `output` holds has
-// arrived; false at the end of its output or after the timeout.
-bool ReadMore(int master, std::string& output, double timeoutSeconds) {
-  const size_t had = output.size();
-  const double deadline = WallSeconds() + timeoutSeconds;
-  while (output.size() == had) {
-    int left = static_cast<int>((deadline - WallSeconds()) * 1000);
-    if (left <= 0) return false;
-    pollfd fd = {master, POLLIN, 0};
-    if (poll(&fd, 1, left) <= 0) continue;
-    char bytes[65536];
-    ssize_t n = read(master, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    output.append(bytes, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The calls of each kind that `strace -c` counted for the real binary on a
 // pseudo-terminal: the menu, then `keys` times Down or Up, each typed once
 // the frame of the one before has begun to arrive (so that each key is a
@@ -313,7 +301,8 @@ std::map<std::string, long> TracedMenuKeys(const std::string& vantor, int keys) 
   bool shown = ReadUntil(master, output, kMenuReady, 10);
   for (int i = 0; shown && i < keys; ++i) {
     WriteAll(master, i % 2 == 0 ? "\x1b[B" : "\x1b[A");
-    shown = ReadMore(master, output, 10);
+    const size_t had = output.size();
+    shown = ReadOutput(master, output, [&] { return output.size() > had; }, 10);
   }
   if (shown) WriteAll(master, "\x03");
   Drain(master);
