@@ -283,7 +283,8 @@ const char kStrace[] = "/usr/bin/strace";
 // The calls of each kind that `strace -c` counted for the real binary on a
 // pseudo-terminal: the menu, then `keys` times Down or Up, each typed once
 // the frame of the one before has begun to arrive (so that each key is a
-// wait of its own), then Ctrl-C.
+// wait of its own), then Ctrl-C. Empty when the menu never came (where
+// strace may not trace, it ends at once).
 std::map<std::string, long> TracedMenuKeys(const std::string& vantor, int keys) {
   SampleDir dir;
   const std::string log = dir.path() + "/strace.log";
@@ -309,7 +310,7 @@ std::map<std::string, long> TracedMenuKeys(const std::string& vantor, int keys) 
   close(master);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!shown || !WIFEXITED(status)) throw std::runtime_error("the traced menu run did not show its frames");
+  if (!shown || !WIFEXITED(status)) return {};
 
   // "% time  seconds  usecs/call  calls  [errors]  syscall", one line a call.
   std::map<std::string, long> calls;
@@ -336,7 +337,12 @@ void MeasureTypedKeySystemCalls(Table& table, const Effort& effort, const std::s
   }
   // A run without the keys is taken away: what is left is the keys' own.
   const std::map<std::string, long> base = TracedMenuKeys(vantor, 0);
+  if (base.empty()) {
+    table.Add({section, "Per key", "n/a", "strace cannot trace here", -1, "", false, true});
+    return;
+  }
   const std::map<std::string, long> typed = TracedMenuKeys(vantor, effort.typedKeys);
+  if (typed.empty()) throw std::runtime_error("the traced menu run did not show the keys' frames");
   const double n = effort.typedKeys;
   auto perKey = [&](const std::string& name) {
     auto count = [&name](const std::map<std::string, long>& calls) {
