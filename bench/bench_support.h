@@ -43,6 +43,8 @@ struct Effort {
   bool quick = false;
   int queuedKeys = 10000;
   int startRuns = 20;
+  int typedKeys = 20;             // keys typed one at a time, each awaited
+  int memoryQueuedKeys = 100000;  // picker keys queued in the memory run
 };
 
 // Formatting helpers for figures.
@@ -101,7 +103,8 @@ void MeasureAgainstNcurses(Table& table, const std::vector<ShownScreen>& screens
 void MeasureQueuedKeys(Table& table, const Effort& effort);
 void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::string& vantor);
 void MeasureSystemCalls(Table& table, const std::string& vantor);
-void MeasurePeakMemory(Table& table, const std::string& vantor);
+void MeasureTypedKeySystemCalls(Table& table, const Effort& effort, const std::string& vantor);
+void MeasurePeakMemory(Table& table, const Effort& effort, const std::string& vantor);
 // The Google Benchmark pieces; their results become rows.
 void MeasurePieces(Table& table, const Effort& effort, int argc, char** argv);
 

@@ -1,7 +1,10 @@
-// vantor_bench [--quick] [--vantor PATH] [Google Benchmark flags]: measures
-// VANTOR against its performance limits and prints one table. --quick is the
-// smoke run of the test suite: tiny repetitions, figures not to be trusted.
+// vantor_bench [--quick] [--vantor PATH] [--memory-keys N] [Google Benchmark
+// flags]: measures VANTOR against its performance limits and prints one
+// table. --quick is the smoke run of the test suite: tiny repetitions,
+// figures not to be trusted. --memory-keys sets how many picker keys the
+// memory run queues (100000 by default).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -20,8 +23,12 @@ int main(int argc, char** argv) {
       effort.quick = true;
       effort.queuedKeys = 1000;
       effort.startRuns = 3;
+      effort.typedKeys = 4;
+      effort.memoryQueuedKeys = 10000;
     } else if (std::strcmp(argv[i], "--vantor") == 0 && i + 1 < argc) {
       vantor = argv[++i];
+    } else if (std::strcmp(argv[i], "--memory-keys") == 0 && i + 1 < argc) {
+      effort.memoryQueuedKeys = std::atoi(argv[++i]);
     } else {
       rest.push_back(argv[i]);
     }
@@ -36,7 +43,8 @@ int main(int argc, char** argv) {
     MeasureQueuedKeys(table, effort);
     MeasureStartToFirstFrame(table, effort, vantor);
     MeasureSystemCalls(table, vantor);
-    MeasurePeakMemory(table, vantor);
+    MeasureTypedKeySystemCalls(table, effort, vantor);
+    MeasurePeakMemory(table, effort, vantor);
     MeasurePieces(table, effort, static_cast<int>(rest.size()), rest.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantor_bench: %s\n", e.what());

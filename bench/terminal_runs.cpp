@@ -14,8 +14,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -67,11 +72,12 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Reads what the child wrote to the pseudo-terminal until `marker` has
-// arrived; false at the end of its output or after the timeout.
-bool ReadUntil(int master, std::string& output, const std::string& marker, double timeoutSeconds) {
+// Reads what the child writes to the pseudo-terminal into `output` until
+// `arrived()` holds; false at the end of its output or after the timeout.
+template <typename Arrived>
+bool ReadOutput(int master, std::string& output, Arrived arrived, double timeoutSeconds) {
   const double deadline = WallSeconds() + timeoutSeconds;
-  while (output.find(marker) == std::string::npos) {
+  while (!arrived()) {
     int left = static_cast<int>((deadline - WallSeconds()) * 1000);
     if (left <= 0) return false;
     pollfd fd = {master, POLLIN, 0};
@@ -83,6 +89,12 @@ bool ReadUntil(int master, std::string& output, const std::string& marker, doubl
     output.append(bytes, static_cast<size_t>(n));
   }
   return true;
+}
+
+// ReadOutput until `marker` has arrived.
+bool ReadUntil(int master, std::string& output, const std::string& marker, double timeoutSeconds) {
+  return ReadOutput(master, output, [&] { return output.find(marker) != std::string::npos; },
+                    timeoutSeconds);
 }
 
 // Reads and drops the rest of the child's output, until the terminal closes.
@@ -101,6 +113,8 @@ const char kMenuReady[] = "<ESC> to exit.";
 struct BurstFigures {
   double cpu = 0, wall = 0;
   uint64_t frames = 0, bytes = 0;
+  uint64_t polls = 0, reads = 0;
+  size_t mostQueued = 0;
   uint8_t entry = 0, chosen = 0;
   std::string error;
 };
@@ -112,6 +126,7 @@ void RunBurst(TerminalHost& host, BurstFigures& figures) {
     PrepareColours();
     figures.entry = DefaultsRecord.TargetColours[1];
     const TerminalHost::OutputCounts before = host.outputCounts();
+    const TerminalHost::InputCounts inputBefore = host.inputCounts();
     const double cpu = ThreadCpuSeconds(), wall = WallSeconds();
     figures.chosen = ColourPicker(figures.entry, 1);
     host.Present();  // the screen the burst leaves
@@ -119,6 +134,9 @@ void RunBurst(TerminalHost& host, BurstFigures& figures) {
     figures.wall = WallSeconds() - wall;
     figures.frames = host.outputCounts().frames - before.frames;
     figures.bytes = host.outputCounts().bytes - before.bytes;
+    figures.polls = host.inputCounts().polls - inputBefore.polls;
+    figures.reads = host.inputCounts().reads - inputBefore.reads;
+    figures.mostQueued = host.inputCounts().mostQueued;
   });
 }
 
@@ -144,6 +162,10 @@ void MeasureQueuedKeys(Table& table, const Effort& effort) {
     } else {
       try {
         PrepareCore(*host, dir.path());
+        // The picker starts once the keys are there, so that its first key
+        // finds them queued whichever thread ran first.
+        pollfd fd = {slave, POLLIN, 0};
+        poll(&fd, 1, 10000);
         RunBurst(*host, figures);
       } catch (const std::exception& e) {
         figures.error = e.what();
@@ -194,6 +216,12 @@ void MeasureQueuedKeys(Table& table, const Effort& effort) {
              figures.frames < 100});
   table.Add({section, "Bytes sent", Bytes(static_cast<double>(figures.bytes)),
              Count(static_cast<double>(n)) + " keys", -1, "", false, true});
+  table.Add({section, "Polls of the input (the host's count)", Count(static_cast<double>(figures.polls)),
+             Count(static_cast<double>(n)) + " keys", -1, "", false, true});
+  table.Add({section, "Reads of the input", Count(static_cast<double>(figures.reads)),
+             Count(static_cast<double>(3 * n)) + " bytes", -1, "", false, true});
+  table.Add({section, "Most key codes queued at once", Count(static_cast<double>(figures.mostQueued)),
+             Count(static_cast<double>(2 * n)) + " codes sent", -1, "", false, true});
 }
 
 void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::string& vantor) {
@@ -246,6 +274,106 @@ void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::str
              start / 5e-3, "< 5 ms", true, start < 5e-3});
   table.Add({section, "Exec to --version's line (loading alone)", Milliseconds(floor),
              "limit 5.000 ms", floor / 5e-3, "", false, true});
+}
+
+namespace {
+
+const char kStrace[] = "/usr/bin/strace";
+
+// The calls of each kind that `strace -c` counted for the real binary on a
+// pseudo-terminal: the menu, then `keys` times Down or Up, each typed once
+// the frame of the one before has begun to arrive (so that each key is a
+// wait of its own), then Ctrl-C. Empty when the menu never came (where
+// strace may not trace, it ends at once).
+std::map<std::string, long> TracedMenuKeys(const std::string& vantor, int keys) {
+  SampleDir dir;
+  const std::string log = dir.path() + "/strace.log";
+  Command command({kStrace, "-c", "-o", log, vantor});
+  int master = -1;
+  winsize size = kScreenSize;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    _exit(127);
+  }
+  std::string output;
+  bool shown = ReadUntil(master, output, kMenuReady, 10);
+  for (int i = 0; shown && i < keys; ++i) {
+    WriteAll(master, i % 2 == 0 ? "\x1b[B" : "\x1b[A");
+    const size_t had = output.size();
+    shown = ReadOutput(master, output, [&] { return output.size() > had; }, 10);
+  }
+  if (shown) WriteAll(master, "\x03");
+  Drain(master);
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!shown || !WIFEXITED(status)) return {};
+
+  // "% time  seconds  usecs/call  calls  [errors]  syscall", one line a call.
+  std::map<std::string, long> calls;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    if ((w.size() != 5 && w.size() != 6) || w.back() == "total" || !std::isdigit(static_cast<unsigned char>(w[3][0])))
+      continue;
+    calls[w.back()] = std::stol(w[3]);
+  }
+  return calls;
+}
+
+}  // namespace
+
+void MeasureTypedKeySystemCalls(Table& table, const Effort& effort, const std::string& vantor) {
+  const std::string section = "System calls per typed key (real binary, pty, strace -c; " +
+                              std::to_string(effort.typedKeys) + " menu keys, one at a time)";
+  if (access(kStrace, X_OK) != 0) {
+    table.Add({section, "Per key", "n/a", "strace cannot run here", -1, "", false, true});
+    return;
+  }
+  // A run without the keys is taken away: what is left is the keys' own.
+  const std::map<std::string, long> base = TracedMenuKeys(vantor, 0);
+  if (base.empty()) {
+    table.Add({section, "Per key", "n/a", "strace cannot trace here", -1, "", false, true});
+    return;
+  }
+  const std::map<std::string, long> typed = TracedMenuKeys(vantor, effort.typedKeys);
+  if (typed.empty()) throw std::runtime_error("the traced menu run did not show the keys' frames");
+  const double n = effort.typedKeys;
+  auto perKey = [&](const std::string& name) {
+    auto count = [&name](const std::map<std::string, long>& calls) {
+      auto at = calls.find(name);
+      return at == calls.end() ? 0L : at->second;
+    };
+    return static_cast<double>(count(typed) - count(base)) / n;
+  };
+  double all = 0;
+  std::string others;
+  for (const auto& [name, count] : typed) {
+    double each = perKey(name);
+    all += each;
+    if (name != "poll" && name != "read" && name != "write" && name != "rt_sigprocmask" && each > 0)
+      others += (others.empty() ? "" : ", ") + name;
+  }
+  auto figure = [](double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text);
+  };
+  const double input = perKey("poll") + perKey("read"), output = perKey("write");
+  table.Add({section, "All calls", figure(all), others.empty() ? "" : "besides: " + others, -1, "",
+             false, true});
+  table.Add({section, "Polls and reads of the input, writes of the frame", figure(input + output),
+             "limit 4", (input + output) / 4, "<= 4", true, input + output <= 4});
+  table.Add({section, "  poll", figure(perKey("poll")), "", -1, "", false, true});
+  table.Add({section, "  read", figure(perKey("read")), "", -1, "", false, true});
+  table.Add({section, "  write", figure(output), "", -1, "", false, true});
+  table.Add({section, "  rt_sigprocmask (signals held while a frame is written)",
+             figure(perKey("rt_sigprocmask")), "", -1, "", false, true});
 }
 
 namespace {
@@ -304,9 +432,11 @@ void Service(TracedChild& child, bool block) {
 // that every key may be sent at once): Enter cycles the sort choice; Down to
 // "Colors", Enter, Enter on the first colour; eight times Right, Enter takes
 // it; Up to the restore item, whose Enter leaves the colour menu; Down to
-// "Exit", Enter; then Y writes.
-std::string TypicalKeys(const std::string& up, const std::string& down, const std::string& right) {
-  return "\r" + Repeat(down, 6) + "\r\r" + Repeat(right, 8) + "\r" + up + "\r" + down + "\r";
+// "Exit", Enter; then Y writes. Eight times Right more or less (the
+// picker's eight backgrounds) end on the same colour.
+std::string TypicalKeys(const std::string& up, const std::string& down, const std::string& right,
+                        int rights = 8) {
+  return "\r" + Repeat(down, 6) + "\r\r" + Repeat(right, rights) + "\r" + up + "\r" + down + "\r";
 }
 
 struct MemoryRun {
@@ -341,8 +471,12 @@ MemoryRun BatchRun(const std::string& vantor, const std::string& directory) {
   return {child.peakKiB, WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1};
 }
 
-MemoryRun TerminalRun(const std::string& vantor, const std::string& directory) {
-  const std::string keys = TypicalKeys("\x1b[A", "\x1b[B", "\x1b[C");
+// In the terminal host, the keys written at once once the menu stands;
+// `queued` more Right keys (a multiple of 8) in the picker make a burst
+// far larger than the terminal's buffer, written by a thread of its own
+// while this one reads the output.
+MemoryRun TerminalRun(const std::string& vantor, const std::string& directory, int queued) {
+  const std::string keys = TypicalKeys("\x1b[A", "\x1b[B", "\x1b[C", 8 + queued);
   Command command({vantor});
   int master = -1;
   winsize size = kScreenSize;
@@ -357,7 +491,8 @@ MemoryRun TerminalRun(const std::string& vantor, const std::string& directory) {
   }
   std::string output;
   bool sent = false, answered = false;
-  const double deadline = WallSeconds() + 30;
+  std::thread writer;
+  const double deadline = WallSeconds() + 60;
   while (!child.done && WallSeconds() < deadline) {
     Service(child, false);
     pollfd fd = {master, POLLIN, 0};
@@ -373,9 +508,17 @@ MemoryRun TerminalRun(const std::string& vantor, const std::string& directory) {
     // Keys typed before raw mode would be echoed and cooked: wait for the
     // menu. The write question drops keys typed ahead: wait for it too.
     if (!sent && output.find(kMenuReady) != std::string::npos) {
-      WriteAll(master, keys);
+      writer = std::thread([master, &keys] {
+        for (size_t done = 0; done < keys.size();) {  // ends early if the terminal closes
+          ssize_t n = write(master, keys.data() + done, keys.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return;
+          done += static_cast<size_t>(n);
+        }
+      });
       sent = true;
     } else if (sent && !answered && output.find("Y/[N]") != std::string::npos) {
+      writer.join();  // the question comes after the last key was read
       WriteAll(master, "Y");
       answered = true;
     }
@@ -384,21 +527,29 @@ MemoryRun TerminalRun(const std::string& vantor, const std::string& directory) {
     kill(child.pid, SIGKILL);
     Service(child, true);
   }
+  if (writer.joinable()) writer.join();  // a write still blocked fails now the child is gone
   close(master);
   return {child.peakKiB, WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1};
 }
 
 }  // namespace
 
-void MeasurePeakMemory(Table& table, const std::string& vantor) {
+void MeasurePeakMemory(Table& table, const Effort& effort, const std::string& vantor) {
   const std::string section = "Peak resident memory of a whole run (typical run with a write)";
   constexpr double kLimitKiB = 4096;
   struct Host {
-    const char* name;
-    MemoryRun (*run)(const std::string&, const std::string&);
+    std::string name;
+    std::function<MemoryRun(const std::string&, const std::string&)> run;
   };
-  for (const Host& host : {Host{"Batch host (keys piped)", BatchRun},
-                           Host{"Terminal host (pty)", TerminalRun}}) {
+  const int queued = effort.memoryQueuedKeys / 8 * 8;
+  const Host hosts[] = {
+      {"Batch host (keys piped)", BatchRun},
+      {"Terminal host (pty)",
+       [](const std::string& v, const std::string& d) { return TerminalRun(v, d, 0); }},
+      {"Terminal host (pty), " + std::to_string(queued) + " more picker keys queued",
+       [queued](const std::string& v, const std::string& d) { return TerminalRun(v, d, queued); }},
+  };
+  for (const Host& host : hosts) {
     SampleDir dir;
     const std::string before = [&] {
       std::ifstream in(dir.target(), std::ios::binary);
@@ -412,7 +563,7 @@ void MeasurePeakMemory(Table& table, const std::string& vantor) {
     std::ifstream in(dir.target(), std::ios::binary);
     const std::string after(std::istreambuf_iterator<char>(in), {});
     if (run.peakKiB < 0 || run.exitCode != 0 || after == before)
-      throw std::runtime_error(std::string(host.name) + ": the run did not end with a write (exit " +
+      throw std::runtime_error(host.name + ": the run did not end with a write (exit " +
                                std::to_string(run.exitCode) + ")");
     const auto peak = static_cast<double>(run.peakKiB);
     table.Add({section, host.name, Kibibytes(peak), "limit 4096 KiB", peak / kLimitKiB,

@@ -58,5 +58,44 @@ int main(int argc, char** argv) {
   write("keys/mask_entry", std::string(1, '\0') + std::string("\0P", 2) + "\r*.PAS\r\x1b" + "y");
   write("keys/novice_switch", std::string(1, '\x02') + "y\x1b");
   write("keys/mono_escape", std::string(1, '\x01') + "\x1bn");
+
+  // Key-decoder scripts (see key_decoder_fuzz.cpp): a flags byte (1 UTF-8,
+  // 2 the terminal's key strings), then steps.
+  auto typed = [](const std::string& bytes, bool byteByByte = false) {
+    std::string steps;
+    for (size_t at = 0; at < bytes.size(); at += 64) {
+      std::string piece = bytes.substr(at, 64);
+      steps += static_cast<char>((byteByByte ? 0x40 : 0) | (piece.size() - 1));
+      steps += piece;
+    }
+    return steps;
+  };
+  auto report = [](int kind, int cut, const std::string& parameters = "") {
+    return static_cast<char>(0x80 | cut << 3 | kind) + parameters;
+  };
+  const std::string expire(1, '\xC0');
+  const std::string utf8Keys = "\x03", plainKeys = "\x02";
+  // Three numbers of two bytes each, for the SGR and urxvt reports.
+  auto numbers = [](int b, int x, int y) {
+    std::string bytes;
+    for (int n : {b, x, y}) bytes += std::string{static_cast<char>(n >> 8), static_cast<char>(n & 255)};
+    return bytes;
+  };
+  write("key_decoder/cursor_keys", utf8Keys + typed("a\x1b[A\x1bOB\x1b[1;5C\x1b[D\x1b[H\x1b[4~\x1b[3;5~z"));
+  write("key_decoder/slow_arrow", utf8Keys + typed("\x1b[B", true) + typed("\x1b") + expire + typed("[B"));
+  write("key_decoder/function_keys",
+        plainKeys + typed("\x1bOP\x1b[[D\x1b[14~\x1b[21~\x1b[1;2S\x1b[24~\x1b[Z\x1b_x\x1bOM"));
+  write("key_decoder/lone_esc", utf8Keys + typed("\x1b") + expire + typed("\x1b\x1b") + expire);
+  write("key_decoder/x10_click", utf8Keys + typed("n") + report(0, 4, " Y%") + typed("y") +
+                                     report(0, 0, "#\xff\xc3") + typed("\r"));
+  write("key_decoder/sgr_and_urxvt",
+        utf8Keys + report(1, 3, numbers(0, 57, 5)) + report(2, 0, numbers(0, 57, 5)) + typed(" ") +
+            report(3, 2, numbers(32, 300, 120)) + typed("\x1b[B"));
+  write("key_decoder/paste_and_focus", utf8Keys + report(4, 0) + report(6, 5) + typed("Zumo.exe\r") +
+                                           report(7, 2) + report(5, 1) + typed("y"));
+  write("key_decoder/text", utf8Keys + typed("\xc3\xa9\xe2\x94\x82\xf0\x9f\x98\x80\xe2\x82", true) +
+                                typed("\xac!\x80\xc3(") + expire);
+  write("key_decoder/controls", std::string(1, '\0') + typed(std::string("\x03\x1a\0\x7f\r\n\t\xe9", 8)));
+  write("key_decoder/runaway", utf8Keys + typed("\x1b[" + std::string(300, '1'), true) + typed("~q"));
   return 0;
 }

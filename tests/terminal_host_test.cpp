@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/terminal_host.h"
@@ -82,11 +84,15 @@ struct HostOnPty {
   std::string modesBefore;
   std::unique_ptr<TerminalHost> host;
   explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
-                     const char* locale = "C.UTF-8") {
+                     const char* locale = "C.UTF-8", const char* escDelay = nullptr) {
     setenv("TERM", term, 1);
     setenv("LC_ALL", locale, 1);
     setenv("NO_COLOR", noColor, 1);
     unsetenv("COLORTERM");
+    if (escDelay)
+      setenv("ESCDELAY", escDelay, 1);
+    else
+      unsetenv("ESCDELAY");
     modesBefore = pty.Modes();
     host = TerminalHost::Start(pty.slave(), pty.slave());
     if (host) {
@@ -125,7 +131,48 @@ TEST(TerminalHost, GivesTheCoreItsKeyCodes) {
   t.pty.Type("\x1b");  // a plain Esc, told apart by the time nothing follows it
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(t.host->NextKey(), 27);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kEscapeTimeoutMs - 5));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kDefaultEscapeDelayMs));
+}
+
+TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* escDelay;
+    int delayMs, gapMs;
+  } cases[] = {{nullptr, kDefaultEscapeDelayMs, 60}, {"400", 400, 250}};
+  for (const auto& c : cases) {
+    HostOnPty t("xterm-256color", "", "C.UTF-8", c.escDelay);
+    ASSERT_TRUE(t.host);
+    // Down, one byte every gapMs. A loaded machine may stretch a gap past
+    // the delay; such a try tells nothing and is made again.
+    bool told = false;
+    for (int attempt = 0; attempt < 5 && !told; ++attempt) {
+      Clock::duration longestGap{};
+      std::thread typist([&] {
+        Clock::time_point last = Clock::now();
+        t.pty.Type("\x1b");
+        for (const char* byte : {"[", "B"}) {
+          std::this_thread::sleep_until(last + std::chrono::milliseconds(c.gapMs));
+          Clock::time_point now = Clock::now();
+          t.pty.Type(byte);
+          longestGap = std::max(longestGap, now - last);
+          last = now;
+        }
+      });
+      std::vector<int> keys = {t.host->NextKey(), t.host->NextKey()};
+      if (keys[0] == kKeyEsc) keys.push_back(t.host->NextKey());  // and '[' and 'B'
+      typist.join();
+      if (longestGap >= std::chrono::milliseconds(c.delayMs)) continue;
+      EXPECT_EQ(keys, (std::vector<int>{0, kScanDown})) << "gaps of " << c.gapMs << " ms";
+      told = true;
+    }
+    EXPECT_TRUE(told) << "no try kept the gaps below " << c.delayMs << " ms";
+
+    t.pty.Type("\x1b");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(t.host->NextKey(), kKeyEsc);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.delayMs));
+  }
 }
 
 TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
@@ -151,6 +198,44 @@ TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
   t.pty.Type("d");  // kept through a delay
   t.host->Delay(30);
   EXPECT_EQ(t.host->NextKey(), 'd');
+}
+
+TEST(TerminalHost, WaitsOnlyWhenItsQueueIsEmptyAndReadsWhatWaitsAtOnce) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("abc\x1b[B");
+  pollfd typed = {t.pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
+  const TerminalHost::InputCounts before = t.host->inputCounts();
+  for (int key : {int{'a'}, int{'b'}, int{'c'}, 0, int{kScanDown}}) EXPECT_EQ(t.host->NextKey(), key);
+  EXPECT_EQ(t.host->inputCounts().polls - before.polls, 1u);  // the look that found them
+  EXPECT_EQ(t.host->inputCounts().reads - before.reads, 1u);
+}
+
+TEST(TerminalHost, TakesABurstFarBeyondItsQueueWithoutLosingAKey) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  // Letters and arrows in a pattern that a lost, doubled or reordered key
+  // shows in; the arrows' bytes fall across the reads' ends too.
+  std::string bytes;
+  std::vector<int> expected;
+  for (size_t i = 0; i < 20 * TerminalHost::kTypeAheadKeys; ++i) {
+    if (i % 5 == 4) {
+      bytes += "\x1b[B";
+      expected.insert(expected.end(), {0, kScanDown});
+    } else {
+      bytes += static_cast<char>('a' + i % 26);
+      expected.push_back(bytes.back());
+    }
+  }
+  std::thread typist([&] { t.pty.Type(bytes); });  // held up by the terminal until it is read
+  std::vector<int> keys;
+  while (keys.size() < expected.size()) keys.push_back(t.host->NextKey());
+  typist.join();
+  EXPECT_EQ(keys, expected);
+  EXPECT_FALSE(t.host->KeyWaiting());
+  // At most the bound, and the codes of a sequence held across two reads.
+  EXPECT_LE(t.host->inputCounts().mostQueued, TerminalHost::kTypeAheadKeys + 2);
 }
 
 TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {

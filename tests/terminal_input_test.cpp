@@ -76,9 +76,20 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"f13 dropped", "\x1b[25~x", {'x'}},
       {"unknown number dropped", "\x1b[99~y", {'y'}},
       {"keypad begin dropped", "\x1b[E\x1bOE", {}},
-      {"mouse report dropped", "\x1b[<0;12;5Mz", {'z'}},
       {"device report dropped", "\x1b[?1;2c", {}},
-      {"focus events dropped", "\x1b[I\x1b[O", {}},
+      // Reports of the mouse, the focus and a paste are no keys, whatever
+      // their bytes; a paste's text is typed.
+      {"x10 click in column 57 is no Y", "\x1b[M Y%", {}},
+      {"x10 press and release, text after", "\x1b[M!(&\x1b[M#(&z", {'z'}},
+      {"x10 bytes above 127", "\x1b[M\xe0\xff\x80" "a", {'a'}},
+      {"x10 bytes of broken utf-8", "\x1b[M\xc3(\xe2" "b", {'b'}},
+      {"x10 bytes that are controls", "\x1b[M\x1b\r\x03" "c", {'c'}},
+      {"sgr press and release", "\x1b[<0;57;5M\x1b[<0;57;5mz", {'z'}},
+      {"sgr wheel far out", "\x1b[<65;300;120M", {}},
+      {"x10 cut short at expiry", "\x1b[M Y", {}},
+      {"urxvt report", "\x1b[32;57;5My", {'y'}},
+      {"focus in and out", "\x1b[I\x1b[O", {}},
+      {"bracketed paste", "\x1b[200~Y\r\x1b[201~", {'Y', 13}},
       {"modifyOtherKeys dropped", "\x1b[27;5;13~", {}},
       {"intermediates dropped", "\x1b[2 q", {}},
       {"runaway sequence dropped", "\x1b[" + std::string(40, '1') + "~", {}},
@@ -99,6 +110,7 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
 
 TEST(KeyDecoder, WithoutUtf8HighBytesAreDropped) {
   EXPECT_EQ(Decode("\xe9x\xc3\xa9", false), (Keys{'x'}));
+  EXPECT_EQ(Decode("\x1b[M\xe0\xff\x80y", false), (Keys{'y'}));  // a mouse report still whole
 }
 
 TEST(KeyDecoder, HoldsIncompleteInputUntilTheRestArrives) {
@@ -113,6 +125,13 @@ TEST(KeyDecoder, HoldsIncompleteInputUntilTheRestArrives) {
   decoder.Feed("Ab", keys);  // the sequence is Ctrl-Up, not Esc and text
   EXPECT_EQ(keys, (Keys{'a', 0, kScanUp, 'b'}));
   EXPECT_FALSE(decoder.Incomplete());
+
+  keys.clear();
+  decoder.Feed("\x1b[M", keys);  // a mouse report in pieces
+  decoder.Feed(" Y", keys);
+  EXPECT_TRUE(decoder.Incomplete());
+  decoder.Feed("%x", keys);
+  EXPECT_EQ(keys, (Keys{'x'}));
 
   keys.clear();
   decoder.Feed("\xe2\x94", keys);  // half a UTF-8 character
@@ -143,6 +162,20 @@ TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
   EXPECT_TRUE(decoder.Incomplete());  // "ESC _" may still become the longer string
   decoder.Feed("x\x7f", keys);
   EXPECT_EQ(keys, (Keys{0, 68, 0, 59, 8}));
+}
+
+TEST(KeyDecoder, EscapeDelayComesFromEscdelayInMilliseconds) {
+  const struct {
+    const char* setting;
+    int milliseconds;
+  } cases[] = {
+      {nullptr, kDefaultEscapeDelayMs}, {"", kDefaultEscapeDelayMs}, {"400", 400}, {"0", 0},
+      {"0025", 25},  {"10000", 10000}, {"10001", kLongestEscapeDelayMs},
+      {"99999999999999999999", kLongestEscapeDelayMs},
+      {"-5", kDefaultEscapeDelayMs}, {"12ms", kDefaultEscapeDelayMs}, {" 50", kDefaultEscapeDelayMs},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeDelayMs(c.setting), c.milliseconds) << (c.setting ? c.setting : "(unset)");
 }
 
 }  // namespace

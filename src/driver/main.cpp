@@ -50,7 +50,8 @@ const char kUsage[] =
     "piped input; 129, 130 and 143 after SIGHUP, SIGINT and SIGTERM.\n"
     "Environment: PATH; TERM (terminfo; no colour: monochrome adapter);\n"
     "COLORTERM=truecolor (exact colours); NO_COLOR (monochrome); LANG, LC_ALL,\n"
-    "LC_CTYPE (without UTF-8: the terminal's line-drawing set).\n"
+    "LC_CTYPE (without UTF-8: the terminal's line-drawing set); ESCDELAY\n"
+    "(milliseconds an Esc waits for the rest of a key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
 #include <termios.h>
+#include <vector>
 
 #include "platform/console_host.h"
 #include "platform/terminal_input.h"
@@ -33,6 +35,10 @@ class TerminalHost : public ConsoleHost {
   bool Monochrome() const override {
     return presenter_.profile().colours == ColourDepth::Monochrome;
   }
+  // The key queue is read into only while it holds fewer codes than this;
+  // the rest waits in the terminal.
+  static constexpr size_t kTypeAheadKeys = 1024;
+
   int NextKey() override;                      // terminal_keys.cpp
   bool KeyWaiting() override;                  // terminal_keys.cpp
   void StartTone(unsigned hertz) override;     // terminal_tone.cpp
@@ -48,6 +54,14 @@ class TerminalHost : public ConsoleHost {
     uint64_t bytes = 0;
   };
   const OutputCounts& outputCounts() const { return counts_; }
+  // What has been asked of the terminal's input so far: polls that watched
+  // it, reads of it, and the most key codes queued at once.
+  struct InputCounts {
+    uint64_t polls = 0;
+    uint64_t reads = 0;
+    size_t mostQueued = 0;
+  };
+  const InputCounts& inputCounts() const { return inputCounts_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -88,10 +102,15 @@ class TerminalHost : public ConsoleHost {
   // terminal_suspend.cpp
   void Suspend();
 
-  // terminal_keys.cpp: reads what input is waiting, without waiting, and
-  // decodes it into the queue; Ctrl-Z suspends at once, and an escape
-  // sequence left incomplete past the timeout is taken as it stands.
-  void ReadWaitingInput();
+  // terminal_keys.cpp: InputWaiting polls the input without waiting;
+  // ReadInput reads once, as much as the queue has room for, and decodes
+  // it into the queue; ExpireHeldInput takes an escape sequence left
+  // incomplete past the escape delay as it stands. Queue puts what they
+  // decoded in the queue, Ctrl-Z suspending at once.
+  bool InputWaiting();
+  void ReadInput();
+  void ExpireHeldInput();
+  void Queue();
   int TakeKey();
 
   // terminal_tone.cpp: what silences a sounding tone ("" when nothing does).
@@ -101,9 +120,11 @@ class TerminalHost : public ConsoleHost {
   termios saved_;
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
+  int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
   bool linuxConsole_;
   WakePipe wake_;
   std::deque<int> keys_;
+  std::vector<int> decoded_;  // what one read or expiry decoded
   bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
   Clock::time_point lastInput_{};
   bool tooSmall_ = false;
@@ -111,6 +132,7 @@ class TerminalHost : public ConsoleHost {
   bool finished_ = false;
   std::string buffer_;
   OutputCounts counts_;
+  InputCounts inputCounts_;
 };
 
 }  // namespace vantor

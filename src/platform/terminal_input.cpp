@@ -7,7 +7,6 @@ namespace vantor {
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr size_t kLongestSequence = 256;  // a sequence that never ends is cut off here
 
 // Control bytes that do not stand for themselves.
 struct ControlKey {
@@ -78,6 +77,16 @@ int Cp437Of(char32_t codePoint) {
 
 }  // namespace
 
+int EscapeDelayMs(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return kDefaultEscapeDelayMs;
+  long milliseconds = 0;
+  for (const char* c = setting; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeDelayMs;
+    if (milliseconds <= kLongestEscapeDelayMs) milliseconds = milliseconds * 10 + (*c - '0');
+  }
+  return milliseconds < kLongestEscapeDelayMs ? static_cast<int>(milliseconds) : kLongestEscapeDelayMs;
+}
+
 const TerminfoKey kTerminfoKeys[] = {
     {"kcuu1", kScanUp},     {"kcud1", kScanDown},     {"kcub1", kScanLeft},  {"kcuf1", kScanRight},
     {"khome", kScanHome},   {"kend", kScanEnd},       {"kich1", kScanInsert}, {"kdch1", kScanDelete},
@@ -89,7 +98,7 @@ const TerminfoKey kTerminfoKeys[] = {
 const int kTerminfoKeyCount = static_cast<int>(sizeof kTerminfoKeys / sizeof kTerminfoKeys[0]);
 
 void KeyDecoder::AddSequence(std::string_view bytes, uint8_t scanCode) {
-  if (bytes.size() < 2 || bytes[0] != kEsc) return;
+  if (bytes.size() < 2 || bytes.size() > kLongestSequence || bytes[0] != kEsc) return;
   sequences_.push_back(Sequence{std::string(bytes), scanCode});
 }
 
@@ -155,6 +164,15 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
   if (kind != '[' && kind != 'O') return plainEsc();  // ESC ESC, or Alt with a key
   if (bytes.size() == 2) return expired ? plainEsc() : 0;
 
+  // An X10 or normal mouse report, left on by a program before this one:
+  // ESC [ M and three bytes, 32 plus the buttons and each coordinate, taken
+  // as they are (above 127 on a wide screen, no UTF-8) and dropped whole.
+  if (kind == '[' && bytes[2] == 'M') {
+    constexpr size_t kMouseReport = 6;
+    if (bytes.size() < kMouseReport) return expired ? bytes.size() : 0;
+    return kMouseReport;
+  }
+
   if (kind == '[' && bytes[2] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (bytes.size() < 4) return expired ? bytes.size() : 0;
     char letter = bytes[3];
@@ -183,7 +201,12 @@ size_t KeyDecoder::DecodeEscape(std::string_view bytes, bool expired,
   char final = bytes[i];
   size_t taken = i + 1;
   if (intermediates) return taken;
-  if (!parameters.empty() && parameters[0] >= '<') return taken;  // private: reports, mouse
+  // Private parameters: device reports, SGR mouse reports (ESC [ < b ; x ; y M
+  // or m). The urxvt mouse report (ESC [ b ; x ; y M), the focus reports
+  // (ESC [ I, ESC [ O) and the markers around a paste (ESC [ 200 ~ and
+  // ESC [ 201 ~) end in a letter or number that names no key here, and go
+  // the same way below.
+  if (!parameters.empty() && parameters[0] >= '<') return taken;
 
   if (kind == 'O') {  // SS3
     if (final == 'M') {

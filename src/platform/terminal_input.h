@@ -3,7 +3,9 @@
 // escape sequences of the cursor and function keys (xterm, SS3, VT220 and
 // Linux-console forms, and whatever the terminal's description names) as 0
 // followed by the key's scan code. Modifiers are ignored; sequences that
-// mean nothing here are dropped whole.
+// mean nothing here are dropped whole, and so are the reports a terminal
+// sends of the mouse, of the focus and around a paste (the pasted text is
+// typed characters).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,15 @@
 
 namespace vantor {
 
-// How long the rest of an escape sequence may take to arrive before a lone
-// ESC counts as the Esc key.
-inline constexpr int kEscapeTimeoutMs = 25;
+// How long the next byte of an escape sequence may take to arrive before a
+// lone ESC counts as the Esc key (and a sequence cut short is taken as it
+// stands): the milliseconds ESCDELAY gives, as curses programs read it, up
+// to kLongestEscapeDelayMs; kDefaultEscapeDelayMs when it is unset or not a
+// number. Over a slow link the bytes of one key come tens of milliseconds
+// apart.
+inline constexpr int kDefaultEscapeDelayMs = 100;
+inline constexpr int kLongestEscapeDelayMs = 10000;
+int EscapeDelayMs(const char* setting);
 
 // The terminfo names of the key strings the decoder learns, with the scan
 // code each one gives.
@@ -34,7 +42,8 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
   // Teaches the decoder a key string meaning the extended key with this
-  // scan code. Strings that do not start with ESC are left to the plain rules.
+  // scan code. Strings that do not start with ESC are left to the plain
+  // rules; longer ones than kLongestSequence are ignored.
   void AddSequence(std::string_view bytes, uint8_t scanCode);
 
   // Decodes bytes; the codes of complete keys are appended to `keys` (an
@@ -46,6 +55,11 @@ class KeyDecoder {
   void Expire(std::vector<int>& keys);
   // Bytes are held waiting for the rest of a sequence.
   bool Incomplete() const { return !held_.empty(); }
+  // How many: never more than kLongestSequence, the length at which a
+  // sequence that has not ended is cut off and dropped (and the longest key
+  // string AddSequence takes).
+  size_t HeldBytes() const { return held_.size(); }
+  static constexpr size_t kLongestSequence = 256;
 
  private:
   // Decodes one key from the front of bytes; returns the bytes it took, or

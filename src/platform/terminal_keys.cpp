@@ -1,43 +1,61 @@
 // The terminal host's keys: input read and decoded into a queue, handed to
 // the core one code at a time, with a frame presented before each wait.
+// The terminal is waited on only when the queue is empty, and read into
+// only while the queue has room: what is typed or pasted beyond that stays
+// in the kernel's terminal buffer, whose flow control holds the sender back
+// until it is read, so no key is lost and the queue stays small.
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/terminal_host.h"
 
 namespace vantor {
 
-void TerminalHost::ReadWaitingInput() {
+bool TerminalHost::InputWaiting() {
   pollfd fd = {in_, POLLIN, 0};
-  while (poll(&fd, 1, 0) > 0 && fd.revents != 0) {
-    char bytes[4096];
-    ssize_t n = read(in_, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
-    std::vector<int> decoded;
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded);
-    lastInput_ = Clock::now();
-    bool suspend = false;
-    for (int key : decoded) {
-      if (key == kKeySuspend)
-        suspend = true;
-      else
-        keys_.push_back(key);
-    }
-    if (suspend) Suspend();
-    if (static_cast<size_t>(n) < sizeof bytes) break;
+  ++inputCounts_.polls;
+  return poll(&fd, 1, 0) > 0 && fd.revents != 0;
+}
+
+void TerminalHost::ReadInput() {
+  // Each byte gives at most one code, so a read of `room` bytes keeps the
+  // queue within the bound, but for the few codes of a sequence held
+  // across reads.
+  if (keys_.size() >= kTypeAheadKeys) return;
+  char bytes[kTypeAheadKeys];
+  const size_t room = kTypeAheadKeys - keys_.size();
+  ++inputCounts_.reads;
+  ssize_t n = read(in_, bytes, room);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
+  decoded_.clear();
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
+  lastInput_ = Clock::now();
+  Queue();
+}
+
+void TerminalHost::ExpireHeldInput() {
+  if (!decoder_.Incomplete() || MillisecondsSince(lastInput_) < escapeDelayMs_) return;
+  decoded_.clear();
+  decoder_.Expire(decoded_);
+  Queue();
+}
+
+void TerminalHost::Queue() {
+  bool suspend = false;
+  for (int key : decoded_) {
+    if (key == kKeySuspend)
+      suspend = true;
+    else
+      keys_.push_back(key);
   }
-  if (decoder_.Incomplete() && MillisecondsSince(lastInput_) >= kEscapeTimeoutMs) {
-    std::vector<int> decoded;
-    decoder_.Expire(decoded);
-    keys_.insert(keys_.end(), decoded.begin(), decoded.end());
-  }
+  inputCounts_.mostQueued = std::max(inputCounts_.mostQueued, keys_.size());
+  if (suspend) Suspend();
 }
 
 int TerminalHost::TakeKey() {
@@ -54,30 +72,40 @@ int TerminalHost::NextKey() {
   loneZero_ = false;
   for (;;) {
     // While the notice shows, what is typed waits for the screen to come
-    // back; only Ctrl-C (ending the run at once) and Ctrl-Z act.
+    // back; only Ctrl-C (ending the run at once) and Ctrl-Z act. With the
+    // queue full, the rest waits in the terminal (a Ctrl-C in it too).
     while (tooSmall_) {
-      if (!Wait(-1, true, true)) continue;
-      ReadWaitingInput();
+      const bool room = keys_.size() < kTypeAheadKeys;
+      if (Wait(-1, room, true) && room) ReadInput();
       if (std::find(keys_.begin(), keys_.end(), kKeyBreak) != keys_.end()) {
         keys_.clear();
         return kKeyBreak;
       }
     }
-    ReadWaitingInput();
-    if (!keys_.empty()) return TakeKey();  // typed ahead: no frame in between
+    if (!keys_.empty()) return TakeKey();  // typed ahead: no wait, no frame
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
-      long long left = kEscapeTimeoutMs - MillisecondsSince(lastInput_);
-      Wait(left > 0 ? static_cast<int>(left) : 0, true);
+      long long left = escapeDelayMs_ - MillisecondsSince(lastInput_);
+      if (left <= 0)
+        ExpireHeldInput();
+      else if (Wait(static_cast<int>(left), true))
+        ReadInput();
+      continue;
+    }
+    if (Wait(0, true)) {  // waiting already: no frame in between
+      ReadInput();
       continue;
     }
     Present();
-    Wait(-1, true);
+    if (Wait(-1, true)) ReadInput();
   }
 }
 
 bool TerminalHost::KeyWaiting() {
   if (loneZero_) return false;
-  if (keys_.empty()) ReadWaitingInput();
+  if (keys_.empty()) {
+    if (InputWaiting()) ReadInput();
+    ExpireHeldInput();
+  }
   return !keys_.empty();
 }
 

@@ -18,7 +18,10 @@ bool TerminalHost::Wait(int milliseconds, bool forInput, bool whileTooSmall) {
   pollfd fds[2] = {{wake_.readEnd(), POLLIN, 0}, {in_, POLLIN, 0}};
   int ready = 0;
   NoteWaiting(true);
-  if (!SignalWaiting()) ready = poll(fds, forInput ? 2 : 1, milliseconds);
+  if (!SignalWaiting()) {
+    if (forInput) ++inputCounts_.polls;
+    ready = poll(fds, forInput ? 2 : 1, milliseconds);
+  }
   NoteWaiting(false);
   if (ready < 0 && errno != EINTR && errno != EAGAIN)
     Terminate(128 + SIGHUP);  // nothing left to wait on
