@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "reference_layout.h"
 #include "state/state.h"
 #include "run_harness.h"
 
@@ -38,12 +39,11 @@ void CheckOnlyRangesChanged(const std::string& before, const std::string& after,
 }
 
 std::vector<Range> ValuePlaces() {
-  static const int kLength[kFieldCount + 1] = {0, 24, 2, 13, 1, 1, 1, 1, 7};
   std::vector<Range> places;
   for (int i = 1; i <= kFieldCount; ++i)
     if (FieldOffset[i] > 0) {
       int64_t at = static_cast<int64_t>(BlockPosition) + FieldOffset[i];
-      places.push_back({at, at + kLength[i]});
+      places.push_back({at, at + layout::kFields[i].length});
     }
   return places;
 }

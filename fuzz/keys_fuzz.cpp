@@ -4,11 +4,13 @@
 // value places of the defaults block and the four flag bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "state/state.h"
 #include "fuzz_support.h"
+#include "reference_layout.h"
 #include "run_harness.h"
 #include "sample_target.h"
 
@@ -16,18 +18,20 @@ using namespace vantor;
 using vantor::fuzzing::Range;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static sample::SampleLayout layout;
-  static const std::string original = sample::SampleTargetBytes(&layout);
+  static sample::SampleLayout where;
+  static const std::string original = sample::SampleTargetBytes(&where);
   static const std::vector<Range> allowed = [] {
     std::vector<Range> places;
-    const int32_t offsets[] = {7, 37, 45, 67, 78, 92, 101, 127};
-    const int32_t lengths[] = {24, 2, 13, 1, 1, 1, 1, 7};
-    for (int i = 0; i < 8; ++i)
-      places.push_back({layout.blockPosition + offsets[i], layout.blockPosition + offsets[i] + lengths[i]});
-    places.push_back({layout.noviceMarker + 7, layout.noviceMarker + 8});
-    places.push_back({layout.videoMarker + 4, layout.videoMarker + 5});
-    places.push_back({layout.sortDirMarker + 4, layout.sortDirMarker + 5});
-    places.push_back({layout.mouseMarker + 4, layout.mouseMarker + 5});
+    for (int i = 1; i <= kFieldCount; ++i) {
+      const int64_t at = where.blockPosition + layout::kFields[i].valueAt;
+      places.push_back({at, at + layout::kFields[i].length});
+    }
+    const int32_t markers[layout::kFlagCount] = {where.noviceMarker, where.videoMarker,
+                                                 where.sortDirMarker, where.mouseMarker};
+    for (int flag = 0; flag < layout::kFlagCount; ++flag) {
+      const int64_t at = markers[flag] + static_cast<int64_t>(std::strlen(layout::kFlagMarkers[flag]));
+      places.push_back({at, at + 1});
+    }
     return places;
   }();
   const std::string path = fuzzing::FuzzDirectory() + "/ZUMO.EXE";

@@ -166,7 +166,7 @@ std::map<int32_t, uint8_t> MarkedVersion(const Scene& scene) {
   std::map<int32_t, uint8_t> bytes;
   const std::string marked = "\x05M3.1H";
   for (int i = 0; i < 6; ++i)
-    bytes[scene.At(testing::kFieldVersion, i)] = static_cast<uint8_t>(marked[static_cast<size_t>(i)]);
+    bytes[scene.At(kFieldVersion, i)] = static_cast<uint8_t>(marked[static_cast<size_t>(i)]);
   return bytes;
 }
 
@@ -177,7 +177,7 @@ TEST(EditorRun, TypicalRunWritesTheSortChoice) {
   EXPECT_EQ(result.tones, 1u);
   EXPECT_EQ(result.screen, "");  // the write cleared the screen
   auto expected = MarkedVersion(scene);
-  expected[scene.At(testing::kFieldSort)] = 2;
+  expected[scene.At(kFieldSort)] = 2;
   EXPECT_EQ(scene.Changes(), expected);
 }
 
@@ -210,7 +210,7 @@ TEST(EditorRun, MonoOverrideWithoutChanges) {
     // The monochrome set goes into the colour-adapter slots as well.
     auto expected = MarkedVersion(scene);
     for (int i = 1; i <= 12; ++i)
-      expected[scene.At(testing::kFieldColours, i - 1)] = kDistinctColours[i + 12];
+      expected[scene.At(kFieldColours, i - 1)] = kDistinctColours[i + 12];
     EXPECT_EQ(scene.Changes(), expected);
   }
   {
@@ -235,14 +235,14 @@ TEST(EditorRun, OutOfRangeValuesFromTheFile) {
   auto result = scene.Run(Times(2, kDown) + "\r" + kDown + "\r" + "\x1b" + "y");
   EXPECT_EQ(result.exitCode, 0);
   std::map<int32_t, uint8_t> expected = {
-      {scene.At(testing::kFieldArchiver), 4},
-      {scene.At(testing::kFieldSnow), 0},
-      {scene.At(testing::kFieldDirectVideo), 1},  // true is stored as 1
+      {scene.At(kFieldArchiver), 4},
+      {scene.At(kFieldSnow), 0},
+      {scene.At(kFieldDirectVideo), 1},  // true is stored as 1
   };
   // The sort choice 7 was shown but never cycled: it stays. The version had
   // its mark removed by the menu and gets it again: unchanged in the file.
   EXPECT_EQ(scene.Changes(), expected);
-  EXPECT_EQ(scene.target.ByteAt(scene.At(testing::kFieldSort)), 7);
+  EXPECT_EQ(scene.target.ByteAt(scene.At(kFieldSort)), 7);
 }
 
 TEST(EditorRun, FileMaskAndColourWritten) {
@@ -258,8 +258,8 @@ TEST(EditorRun, FileMaskAndColourWritten) {
   const std::string before = testing::MaskBytes("*.*");
   for (int i = 0; i < 13; ++i)
     if (mask[static_cast<size_t>(i)] != before[static_cast<size_t>(i)])
-      expected[scene.At(testing::kFieldMask, i)] = static_cast<uint8_t>(mask[static_cast<size_t>(i)]);
-  expected[scene.At(testing::kFieldColours, 5)] = 0x37;  // slot 6: 17h, two columns right
+      expected[scene.At(kFieldMask, i)] = static_cast<uint8_t>(mask[static_cast<size_t>(i)]);
+  expected[scene.At(kFieldColours, 5)] = 0x37;  // slot 6: 17h, two columns right
   EXPECT_EQ(scene.Changes(), expected);
 }
 

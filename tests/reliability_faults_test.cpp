@@ -17,6 +17,7 @@
 #include "host_faults.h"
 #include "memory_files.h"
 #include "platform/dos.h"
+#include "reference_layout.h"
 #include "run_harness.h"
 #include "screen_checks.h"
 #include "sample_target.h"
@@ -52,19 +53,22 @@ const Scenario kScenarios[] = {
     {"typical run with a write", {}, "\r" + testing::Times(7, testing::kDown) + "\ry", Writes::Block},
 };
 
-std::set<size_t> WrittenPlaces(Writes writes, const sample::SampleLayout& layout) {
+size_t FlagAt(int32_t marker, int flag) {
+  return static_cast<size_t>(marker) + std::strlen(layout::kFlagMarkers[flag]);
+}
+
+std::set<size_t> WrittenPlaces(Writes writes, const sample::SampleLayout& where) {
   switch (writes) {
-    case Writes::NoviceFlag: return {static_cast<size_t>(layout.noviceMarker + 7)};
-    case Writes::VideoFlag: return {static_cast<size_t>(layout.videoMarker + 4)};
-    case Writes::SortDirFlag: return {static_cast<size_t>(layout.sortDirMarker + 4)};
-    case Writes::MouseFlag: return {static_cast<size_t>(layout.mouseMarker + 4)};
+    case Writes::NoviceFlag: return {FlagAt(where.noviceMarker, layout::kNovice)};
+    case Writes::VideoFlag: return {FlagAt(where.videoMarker, layout::kVideo)};
+    case Writes::SortDirFlag: return {FlagAt(where.sortDirMarker, layout::kSortDir)};
+    case Writes::MouseFlag: return {FlagAt(where.mouseMarker, layout::kMouse)};
     case Writes::Block: break;
   }
-  const int offsets[] = {7, 37, 45, 67, 78, 92, 101, 127};
-  const int lengths[] = {24, 2, 13, 1, 1, 1, 1, 7};
   std::set<size_t> places;
-  for (int i = 0; i < 8; ++i)
-    for (int b = 0; b < lengths[i]; ++b) places.insert(static_cast<size_t>(layout.blockPosition + offsets[i] + b));
+  for (int i = 1; i <= kFieldCount; ++i)
+    for (int b = 0; b < layout::kFields[i].length; ++b)
+      places.insert(static_cast<size_t>(where.blockPosition + layout::kFields[i].valueAt + b));
   return places;
 }
 
@@ -188,8 +192,8 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
   }
   const std::string directory = dir ? dir->path() : "/run";
   const std::string path = directory + "/ZUMO.EXE";  // the default name in another case
-  sample::SampleLayout layout;
-  const std::string original = sample::SampleTargetBytes(&layout);
+  sample::SampleLayout sampleLayout;
+  const std::string original = sample::SampleTargetBytes(&sampleLayout);
   RunOptions options;
   options.directory = directory;
   options.environment = {"PATH="};
@@ -206,7 +210,7 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
   const std::string written = ReadFileBytes(path);
   const testing::FileStamp cleanStamp = testing::StampOf(path);
   ASSERT_EQ(cleanStamp, (testing::FileStamp{1'200'000'000, 777}));
-  const std::set<size_t> places = WrittenPlaces(scenario.writes, layout);
+  const std::set<size_t> places = WrittenPlaces(scenario.writes, sampleLayout);
   ASSERT_EQ(written.size(), original.size());
   for (size_t i = 0; i < original.size(); ++i)
     ASSERT_TRUE(written[i] == original[i] || places.count(i)) << "the clean run wrote at " << i;

@@ -57,7 +57,7 @@ TEST_F(DefaultsTest, ReferenceLayout) {
   const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   EXPECT_EQ(BlockPosition, target.blockPosition);
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], testing::kReferenceOffsets[i]) << i;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], layout::kFields[i].valueAt) << i;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(DefaultsRecord.TargetColours + 1), 24),
             testing::BuiltInColourBytes());
   EXPECT_EQ(DefaultsRecord.SortChoice, 1);
@@ -103,7 +103,7 @@ TEST_F(DefaultsTest, MarkersInTheBlock) {
     shape.version = testing::VersionBytes("3.1Z");
     ASSERT_EQ(Read(BuildTarget(shape)), -1);
     for (int i = 1; i <= 8; ++i)
-      EXPECT_EQ(FieldOffset[i], i == field ? 0 : testing::kReferenceOffsets[i]) << i;
+      EXPECT_EQ(FieldOffset[i], i == field ? 0 : layout::kFields[i].valueAt) << i;
     // The field keeps its starting content.
     if (field == 2) {
       EXPECT_EQ(DefaultsRecord.SortChoice, 1);
@@ -214,15 +214,15 @@ std::string Expected(const TargetFile& target, const DefaultsRecordType& r, bool
   auto put = [&](int field, std::string_view value) {
     bytes.replace(static_cast<size_t>(target.valueAt[static_cast<size_t>(field)]), value.size(), value);
   };
-  put(testing::kFieldColours, std::string(reinterpret_cast<const char*>(r.TargetColours + 1), 24));
+  put(kFieldColours, std::string(reinterpret_cast<const char*>(r.TargetColours + 1), 24));
   const auto sort = static_cast<uint16_t>(r.SortChoice);
-  put(testing::kFieldSort, std::string{static_cast<char>(sort & 0xFF), static_cast<char>(sort >> 8)});
-  put(testing::kFieldMask, Stored(r.FileMask));
-  put(testing::kFieldArchiver, std::string(1, static_cast<char>(r.ArcUtility)));
-  put(testing::kFieldSnow, std::string(1, r.CheckSnow ? '\1' : '\0'));
-  put(testing::kFieldDirectVideo, std::string(1, r.DirectVideo ? '\1' : '\0'));
-  put(testing::kFieldConfirmExit, std::string(1, r.ConfirmExit ? '\1' : '\0'));
-  if (withVersion) put(testing::kFieldVersion, Stored(r.TargetVersion));
+  put(kFieldSort, std::string{static_cast<char>(sort & 0xFF), static_cast<char>(sort >> 8)});
+  put(kFieldMask, Stored(r.FileMask));
+  put(kFieldArchiver, std::string(1, static_cast<char>(r.ArcUtility)));
+  put(kFieldSnow, std::string(1, r.CheckSnow ? '\1' : '\0'));
+  put(kFieldDirectVideo, std::string(1, r.DirectVideo ? '\1' : '\0'));
+  put(kFieldConfirmExit, std::string(1, r.ConfirmExit ? '\1' : '\0'));
+  if (withVersion) put(kFieldVersion, Stored(r.TargetVersion));
   return bytes;
 }
 
@@ -301,8 +301,8 @@ TEST_F(DefaultsTest, OversizedLengthBytesAreCarriedThrough) {
 
 TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
   TargetShape shape;
-  shape.fieldPresent[testing::kFieldSort] = false;
-  shape.fieldPresent[testing::kFieldConfirmExit] = false;
+  shape.fieldPresent[kFieldSort] = false;
+  shape.fieldPresent[kFieldConfirmExit] = false;
   const TargetFile target = BuildTarget(shape);
   ASSERT_EQ(Read(target), -1);
   DefaultsRecord.SortChoice = 4;
@@ -310,7 +310,7 @@ TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
   DefaultsRecord.ArcUtility = 2;
   ASSERT_EQ(Write(), -1);
   std::string expected = target.bytes;
-  expected[static_cast<size_t>(target.valueAt[testing::kFieldArchiver])] = 2;
+  expected[static_cast<size_t>(target.valueAt[kFieldArchiver])] = 2;
   expected.replace(static_cast<size_t>(target.valueAt[8]), 7, testing::VersionBytes("M3.1H"));
   EXPECT_EQ(ReadFileBytes(File()), expected);
 }
@@ -376,7 +376,7 @@ TEST_F(DefaultsTest, FailedWriteEndsTheRunWithoutRollback) {
   const size_t first = static_cast<size_t>(target.valueAt[1]);
   EXPECT_EQ(static_cast<uint8_t>(bytes[first]), 0x4E);  // in the half that was written
   EXPECT_EQ(static_cast<uint8_t>(bytes[first + 1]), 0x4E);
-  const size_t spanEnd = static_cast<size_t>(target.valueAt[testing::kFieldVersion] + 7);
+  const size_t spanEnd = static_cast<size_t>(target.valueAt[kFieldVersion] + 7);
   EXPECT_EQ(bytes.substr(spanEnd - 10), target.bytes.substr(spanEnd - 10));  // in the half that was not
   EXPECT_NE(RowText(1).find("Runtime error 101 at 0008:"), std::string::npos);
 }

@@ -29,10 +29,10 @@ uint16_t Word(const std::string& bytes, size_t at) {
 }
 
 TEST(SampleTarget, IsADeterministicExecutableWithEachMarkerOnce) {
-  sample::SampleLayout layout;
-  const std::string bytes = sample::SampleTargetBytes(&layout);
+  sample::SampleLayout where;
+  const std::string bytes = sample::SampleTargetBytes(&where);
   EXPECT_EQ(bytes, sample::SampleTargetBytes());
-  ASSERT_EQ(static_cast<int32_t>(bytes.size()), layout.size);
+  ASSERT_EQ(static_cast<int32_t>(bytes.size()), where.size);
   EXPECT_EQ(bytes.substr(0, 2), "MZ");
   EXPECT_EQ(Word(bytes, 4), (bytes.size() + 511) / 512);  // pages
   EXPECT_EQ(Word(bytes, 2), bytes.size() % 512);          // bytes on the last page
@@ -48,10 +48,10 @@ TEST(SampleTarget, ReadsAsAConfiguredTarget) {
   std::string error;
   ASSERT_TRUE(sample::WriteSampleTarget(scene / "ZUMO.EXE", &error)) << error;
   ASSERT_EQ(CatchEnd([] { ReadDefaults(); }), -1);
-  sample::SampleLayout layout;
-  sample::SampleTargetBytes(&layout);
-  EXPECT_EQ(BlockPosition, layout.blockPosition);
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], testing::kReferenceOffsets[i]);
+  sample::SampleLayout where;
+  sample::SampleTargetBytes(&where);
+  EXPECT_EQ(BlockPosition, where.blockPosition);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(FieldOffset[i], layout::kFields[i].valueAt);
   for (int slot = 1; slot <= kColourSlots; ++slot) EXPECT_EQ(DefaultsRecord.TargetColours[slot], kBuiltInColours[slot]);
   EXPECT_EQ(DefaultsRecord.SortChoice, 1);
   EXPECT_EQ(DefaultsRecord.FileMask, "*.*");
@@ -63,7 +63,7 @@ TEST(SampleTarget, ReadsAsAConfiguredTarget) {
 
   // Each switch's scan finds its marker, and the flags hold 1, 1, 0, 1.
   const SwitchParameters* switches[] = {&kNoviceSwitch, &kVideoSwitch, &kSortDirSwitch, &kMouseSwitch};
-  const int32_t places[] = {layout.noviceMarker, layout.videoMarker, layout.sortDirMarker, layout.mouseMarker};
+  const int32_t places[] = {where.noviceMarker, where.videoMarker, where.sortDirMarker, where.mouseMarker};
   const uint8_t values[] = {1, 1, 0, 1};
   static DosFile file;
   for (int k = 0; k < 4; ++k) {

@@ -39,35 +39,35 @@ struct SwitchCase {
 
 TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
   const SwitchCase cases[] = {
-      {testing::kFlagNovice, 1, "y", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", 0,
+      {layout::kNovice, 1, "y", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", 0,
        "ZUMO.EXE   successfully set to INTERMEDIATE mode"},
-      {testing::kFlagNovice, 0, "Y", "BRISKO currently in INTERMEDIATE mode... Change to NOVICE?  Y/[N]", 1,
+      {layout::kNovice, 0, "Y", "BRISKO currently in INTERMEDIATE mode... Change to NOVICE?  Y/[N]", 1,
        "ZUMO.EXE   successfully set to NOVICE mode"},
-      {testing::kFlagNovice, 2, "xy", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", 0,
+      {layout::kNovice, 2, "xy", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", 0,
        "ZUMO.EXE   successfully set to INTERMEDIATE mode"},
-      {testing::kFlagVideo, 1, "y", "BRISKO currently in EGA/VGA mode... Change to CGA?  Y/[N]", 0,
+      {layout::kVideo, 1, "y", "BRISKO currently in EGA/VGA mode... Change to CGA?  Y/[N]", 0,
        "ZUMO.EXE   successfully set to CGA mode"},
-      {testing::kFlagVideo, 0, "y", "BRISKO currently in CGA mode... Change to EGA/VGA?  Y/[N]", 1,
+      {layout::kVideo, 0, "y", "BRISKO currently in CGA mode... Change to EGA/VGA?  Y/[N]", 1,
        "ZUMO.EXE   successfully set to EGA/VGA mode"},
-      {testing::kFlagSortDir, 255, "y",
+      {layout::kSortDir, 255, "y",
        "BRISKO currently sorting size|date descending... Change to ascending?  Y/[N]", 0,
        "ZUMO.EXE   successfully set to size|date ascending"},
-      {testing::kFlagSortDir, 0, "y",
+      {layout::kSortDir, 0, "y",
        "BRISKO currently sorting size|date ascending... Change to descending?  Y/[N]", 1,
        "ZUMO.EXE   successfully set to size|date descending"},
-      {testing::kFlagMouse, 1, "y", "BRISKO currently recognizes mouse. Change to ignore mouse?  Y/[N]", 0,
+      {layout::kMouse, 1, "y", "BRISKO currently recognizes mouse. Change to ignore mouse?  Y/[N]", 0,
        "ZUMO.EXE   successfully set to ignore mouse."},
-      {testing::kFlagMouse, 0, "y", "BRISKO currently ignores mouse. Change to recognize mouse?  Y/[N]", 1,
+      {layout::kMouse, 0, "y", "BRISKO currently ignores mouse. Change to recognize mouse?  Y/[N]", 1,
        "ZUMO.EXE   successfully set to recognize mouse."},
-      {testing::kFlagNovice, 1, "\r", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", -1,
+      {layout::kNovice, 1, "\r", "BRISKO currently in NOVICE mode... Change to INTERMEDIATE?  Y/[N]", -1,
        "ZUMO.EXE   unchanged."},
-      {testing::kFlagVideo, 0, "\x1b", "BRISKO currently in CGA mode... Change to EGA/VGA?  Y/[N]", -1,
+      {layout::kVideo, 0, "\x1b", "BRISKO currently in CGA mode... Change to EGA/VGA?  Y/[N]", -1,
        "ZUMO.EXE   unchanged."},
-      {testing::kFlagMouse, 1, "n", "BRISKO currently recognizes mouse. Change to ignore mouse?  Y/[N]", -1,
+      {layout::kMouse, 1, "n", "BRISKO currently recognizes mouse. Change to ignore mouse?  Y/[N]", -1,
        "ZUMO.EXE   unchanged."},
   };
   for (const SwitchCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << testing::kFlagMarkers[c.flag] << int{c.stored} << " " << c.keys);
+    SCOPED_TRACE(::testing::Message() << layout::kFlagMarkers[c.flag] << int{c.stored} << " " << c.keys);
     TargetScene scene(testing::SceneFiles::Memory);
     BatchHost& host = scene.Console(c.keys);
     TargetShape shape;
@@ -91,7 +91,7 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
         static_cast<char>(c.written);
     EXPECT_EQ(ReadFileBytes(file), expected);  // one byte at most
     EXPECT_EQ(StampOf(file), stamp);           // to the nanosecond
-    const bool novice = c.flag == testing::kFlagNovice;
+    const bool novice = c.flag == layout::kNovice;
     EXPECT_EQ(host.tones(), c.written >= 0 && novice ? 1u : 0u);  // only NOVICE sounds
     EXPECT_EQ(host.delayedMilliseconds(), c.written >= 0 ? (novice ? 2060u : 2000u) : 0u);
   }
@@ -104,12 +104,12 @@ TEST(SettingSwitch, WrongVersion) {
     const char* name;  // TargetFileName; the file is written as ZUMO.EXE
   };
   TargetShape noMarker;
-  noMarker.flags[testing::kFlagVideo].present = false;
+  noMarker.flags[layout::kVideo].present = false;
   TargetShape tooShort;
   tooShort.size = 1349;  // the marker is in the file, the file shorter than the back-off
-  tooShort.flags[testing::kFlagVideo].fromEnd = 1200;
+  tooShort.flags[layout::kVideo].fromEnd = 1200;
   TargetShape tooLate;
-  tooLate.flags[testing::kFlagVideo].fromEnd = 60;  // past S-80
+  tooLate.flags[layout::kVideo].fromEnd = 60;  // past S-80
   const Case cases[] = {
       {"no marker", noMarker, "Zumo.exe  "},
       {"shorter than the back-off", tooShort, "Zumo.exe  "},
@@ -138,7 +138,7 @@ TEST(SettingSwitch, NameTypedAtThePromptIsUsedAndKept) {
   EXPECT_EQ(CatchEnd([] { SettingSwitch(kMouseSwitch); }), -1);
   EXPECT_EQ(TargetFileName, "OTHER.EXE");
   EXPECT_EQ(Trimmed(RowText(4)), "OTHER.EXE successfully set to ignore mouse.");
-  EXPECT_EQ(ReadFileBytes(scene / "OTHER.EXE")[static_cast<size_t>(target.flagAt[testing::kFlagMouse])], 0);
+  EXPECT_EQ(ReadFileBytes(scene / "OTHER.EXE")[static_cast<size_t>(target.flagAt[layout::kMouse])], 0);
 }
 
 // While the question waits, the file is changed behind the run's back.
@@ -187,7 +187,7 @@ TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {
   const testing::RunResult result = testing::RunProgram({"/novice"}, "y", options);
   EXPECT_EQ(result.exitCode, 255);
   std::string expected = target.bytes;
-  expected[static_cast<size_t>(target.flagAt[testing::kFlagNovice])] = 0;
+  expected[static_cast<size_t>(target.flagAt[layout::kNovice])] = 0;
   EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), expected);
   EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), stamp);
   EXPECT_GE(result.tones, 1u);

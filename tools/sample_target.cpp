@@ -5,6 +5,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "reference_layout.h"
+#include "state/state.h"
+
 namespace vantor::sample {
 
 namespace {
@@ -17,11 +20,6 @@ constexpr int32_t kVideoFromEnd = 1180;       // VID=, INV=, MSE= clear of the s
 constexpr int32_t kSortDirFromEnd = 960;      // of the windows at S-1096, S-842,
 constexpr int32_t kMouseFromEnd = 720;        // S-588 and S-334
 constexpr int kRelocations = 24;
-
-// The factory colours: slots 1..12 for a colour adapter, 13..24 monochrome.
-constexpr uint8_t kColours[24] = {0x0E, 0x1F, 0x0F, 0x0B, 0x07, 0x17, 0x03, 0x5F,
-                                  0x70, 0x71, 0x4F, 0x74, 0x0F, 0x09, 0x0F, 0x0F,
-                                  0x07, 0x07, 0x07, 0x70, 0x70, 0x0F, 0x70, 0x70};
 
 // Texts of the data segment; none holds "=", so no marker appears by chance.
 constexpr const char* kDataTexts[] = {
@@ -135,33 +133,28 @@ void PutFlag(std::string& bytes, int32_t at, std::string_view marker, uint8_t va
 // colours, sort by name, mask "*.*", the first archiver, no snow check,
 // direct screen writes, quit confirmation and version 3.1H.
 void PutDefaultsBlock(std::string& bytes, int32_t block) {
-  PutCounted(bytes, block - 1, "COLORS=");
-  Put(bytes, block + 7, std::string_view(reinterpret_cast<const char*>(kColours), 24));
-  PutCounted(bytes, block + 31, "SORT=");
-  PutWord(bytes, block + 37, 1);
-  PutCounted(bytes, block + 39, "MASK=");
-  PutCounted(bytes, block + 45, "*.*");
-  PutCounted(bytes, block + 59, "ALTARC=");
-  bytes[static_cast<size_t>(block + 67)] = 1;
-  PutCounted(bytes, block + 69, "CHKSNOW=");
-  bytes[static_cast<size_t>(block + 78)] = 0;
-  PutCounted(bytes, block + 79, "DIRECTVIDEO=");
-  bytes[static_cast<size_t>(block + 92)] = 1;
-  PutCounted(bytes, block + 93, "QEXIT=");
-  bytes[static_cast<size_t>(block + 100)] = 0;
-  bytes[static_cast<size_t>(block + 101)] = 1;
-  PutCounted(bytes, block + 103, "XTRUE=");
-  bytes[static_cast<size_t>(block + 110)] = 1;
-  PutCounted(bytes, block + 111, "XFALSE=");
-  bytes[static_cast<size_t>(block + 119)] = 0;
-  PutCounted(bytes, block + 121, "VERn=");
-  PutCounted(bytes, block + 127, "3.1H");
-  PutFlag(bytes, block + 136, "NOVICE=", 1);
+  using namespace layout;
+  for (int i = 1; i <= kFieldCount; ++i) PutCounted(bytes, block + kFields[i].markerAt - 1, kFields[i].marker);
+  Put(bytes, block + kFields[kFieldColours].valueAt,
+      std::string_view(reinterpret_cast<const char*>(kBuiltInColours + 1), kColourSlots));
+  PutWord(bytes, block + kFields[kFieldSort].valueAt, 1);
+  PutCounted(bytes, block + kFields[kFieldMask].valueAt, "*.*");
+  bytes[static_cast<size_t>(block + kFields[kFieldArchiver].valueAt)] = 1;
+  bytes[static_cast<size_t>(block + kFields[kFieldSnow].valueAt)] = 0;
+  bytes[static_cast<size_t>(block + kFields[kFieldDirectVideo].valueAt)] = 1;
+  bytes[static_cast<size_t>(block + kPassedOverAt)] = 0;
+  bytes[static_cast<size_t>(block + kFields[kFieldConfirmExit].valueAt)] = 1;
+  PutCounted(bytes, block + kTrueMarkerAt - 1, "XTRUE=");
+  bytes[static_cast<size_t>(block + kTrueValueAt)] = 1;
+  PutCounted(bytes, block + kFalseMarkerAt - 1, "XFALSE=");
+  bytes[static_cast<size_t>(block + kFalseValueAt)] = 0;
+  PutCounted(bytes, block + kFields[kFieldVersion].valueAt, "3.1H");
+  PutFlag(bytes, block + kNoviceMarkerAt, kFlagMarkers[kNovice], 1);
 }
 
 }  // namespace
 
-std::string SampleTargetBytes(SampleLayout* layout) {
+std::string SampleTargetBytes(SampleLayout* where) {
   std::string bytes(static_cast<size_t>(kSize), '\0');
   Pseudo random(0x5EED1234u);
   PutHeader(bytes, random);
@@ -177,18 +170,18 @@ std::string SampleTargetBytes(SampleLayout* layout) {
     PutWord(bytes, at, static_cast<uint16_t>(random.Next() % 5 == 0 ? random.Next() & 0x0FFF : 0));
 
   const int32_t block = kSize - kBlockFromEnd;
-  PutFlag(bytes, kSize - kVideoFromEnd, "VID=", 1);
-  PutFlag(bytes, kSize - kSortDirFromEnd, "INV=", 0);
-  PutFlag(bytes, kSize - kMouseFromEnd, "MSE=", 1);
+  PutFlag(bytes, kSize - kVideoFromEnd, layout::kFlagMarkers[layout::kVideo], 1);
+  PutFlag(bytes, kSize - kSortDirFromEnd, layout::kFlagMarkers[layout::kSortDir], 0);
+  PutFlag(bytes, kSize - kMouseFromEnd, layout::kFlagMarkers[layout::kMouse], 1);
   PutDefaultsBlock(bytes, block);
 
-  if (layout) {
-    layout->size = kSize;
-    layout->blockPosition = block;
-    layout->noviceMarker = block + 136;
-    layout->videoMarker = kSize - kVideoFromEnd;
-    layout->sortDirMarker = kSize - kSortDirFromEnd;
-    layout->mouseMarker = kSize - kMouseFromEnd;
+  if (where) {
+    where->size = kSize;
+    where->blockPosition = block;
+    where->noviceMarker = block + layout::kNoviceMarkerAt;
+    where->videoMarker = kSize - kVideoFromEnd;
+    where->sortDirMarker = kSize - kSortDirFromEnd;
+    where->mouseMarker = kSize - kMouseFromEnd;
   }
   return bytes;
 }

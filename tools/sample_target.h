@@ -15,8 +15,8 @@ struct SampleLayout {
   int32_t noviceMarker = 0, videoMarker = 0, sortDirMarker = 0, mouseMarker = 0;
 };
 
-// The bytes of the sample target; the layout if asked for.
-std::string SampleTargetBytes(SampleLayout* layout = nullptr);
+// The bytes of the sample target; where it keeps what VANTOR looks for, if asked.
+std::string SampleTargetBytes(SampleLayout* where = nullptr);
 
 // Writes the sample to path. False, with a reason in *error, on failure.
 bool WriteSampleTarget(const std::string& path, std::string* error);

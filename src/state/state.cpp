@@ -12,7 +12,7 @@ uint8_t ColourRole[13];
 int32_t BlockPosition;
 int32_t FieldOffset[kFieldCount + 1];
 uint32_t SavedFileTime;
-TargetIdentityType TargetIdentity;
+FileIdentity TargetIdentity;
 bool Changed;
 bool MonoOverride;
 bool DoNovice;
@@ -43,7 +43,7 @@ void InitialiseState() {
   BlockPosition = 0;
   std::memset(FieldOffset, 0, sizeof FieldOffset);
   SavedFileTime = 0;
-  TargetIdentity = TargetIdentityType{};
+  TargetIdentity = FileIdentity{};
   Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
   MenuIndex = 1;
   ColourMenuIndex = 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
 #include "platform/short_string.h"
 
 namespace vantor {
@@ -12,6 +13,19 @@ namespace vantor {
 inline constexpr int kColourSlots = 24;  // 1..12 colour adapter, 13..24 monochrome
 inline constexpr int kFieldCount = 8;
 using ColourTable = uint8_t[kColourSlots + 1];
+
+// The eight values of the defaults block, in block order: the indices of
+// FieldOffset.
+enum DefaultsField : int {
+  kFieldColours = 1,
+  kFieldSort,
+  kFieldMask,
+  kFieldArchiver,
+  kFieldSnow,
+  kFieldDirectVideo,
+  kFieldConfirmExit,
+  kFieldVersion,
+};
 
 // The working copy of the defaults read from the target. The three booleans
 // hold the byte as read: any value but 0 means true; the menu shows "Yes" for
@@ -38,14 +52,8 @@ extern int32_t FieldOffset[kFieldCount + 1];  // 1..8, from BlockPosition; 0 = a
 extern uint32_t SavedFileTime;               // packed DOS date and time
 
 // Identity of the file ReadDefaults read (device, inode, size), so that the
-// write goes only into that same file.
-struct TargetIdentityType {
-  bool known = false;
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = 0;
-};
-extern TargetIdentityType TargetIdentity;
+// write goes only into that same file; all 0 before it has read one.
+extern FileIdentity TargetIdentity;
 
 // Run flags.
 extern bool Changed;

@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "target/locate.h"
-#include "target/marker_scan.h"
+#include "target/target_file.h"
 
 namespace vantor {
 
@@ -39,17 +39,6 @@ constexpr FieldMarker kFieldMarkers[kFieldCount + 1] = {
     {"VERn=", 5, 4},
 };
 
-enum Field : int {
-  kColours = 1,
-  kSort,
-  kMask,
-  kArchiver,
-  kSnow,
-  kDirectVideo,
-  kConfirmExit,
-  kVersion,
-};
-
 // The target while an operation holds it open.
 DosFile target;
 
@@ -74,20 +63,6 @@ void WriteShortString(const ShortString<N>& value) {
 
 uint8_t BooleanByte(uint8_t value) { return value != 0 ? 1 : 0; }
 
-bool SameFile(const FileIdentity& now, const TargetIdentityType& read) {
-  return read.known && now.device == read.device && now.inode == read.inode &&
-         now.size == read.size;
-}
-
-[[noreturn]] void RefuseTarget(std::string_view message) {
-  ShowCursor();
-  WriteText(TargetFileName);
-  WriteText(message);
-  WriteNewLine();
-  WriteNewLine();
-  Terminate(0);
-}
-
 // The letter two places after the first "." decides whether the target is
 // recent enough; without a "." there is nothing to test. When the "." is the
 // fifth or sixth character, that place is not stored at all: the version
@@ -109,91 +84,72 @@ void MarkVersion(ShortString<6>& version) {
   version.length = static_cast<uint8_t>(newLength);
 }
 
+// The screen ReadDefaults starts on: its banner in the current colours.
+void DefaultsStartScreen() {
+  ApplyColourRoles();
+  TextAttribute = ColourRole[1];
+  ClearScreen();
+  WriteText("VANTOR 1.7: For Brisko versions 3.1H or newer.");
+  WriteNewLine();
+  WriteNewLine();
+}
+
 }  // namespace
 
 void ReadDefaults() {
-  for (;;) {
-    ApplyColourRoles();
-    TextAttribute = ColourRole[1];
-    ClearScreen();
-    WriteText("VANTOR 1.7: For Brisko versions 3.1H or newer.");
-    WriteNewLine();
-    WriteNewLine();
+  BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
+                                     " is wrong version of Brisko...", TargetIdentity);
+  SeekFile(target, BlockPosition);
+  uint8_t block[kBlockSize];
+  for (uint8_t& byte : block) byte = ReadByte(target);
+  WriteNewLine();
+  WriteNewLine();
 
-    PathText working = TargetFileName;
-    if (!LocateFile(working, working)) {
-      PromptForTargetName();
-      continue;  // start over with the name typed
-    }
-
-    OpenTargetFile(target, working);
-    SavedFileTime = GetFileTime(target);
-    const FileIdentity identity = IdentityOf(target);
-    TargetIdentity.known = true;
-    TargetIdentity.device = identity.device;
-    TargetIdentity.inode = identity.inode;
-    TargetIdentity.size = identity.size;
-
-    const MarkerScanResult anchor = MarkerScan(target, "COLORS=", kBlockBackOff);
-    if (!anchor.Found) {
-      CloseFile(target);
-      RefuseTarget(" is wrong version of Brisko...");
-    }
-
-    BlockPosition = anchor.MarkerPosition;
-    SeekFile(target, BlockPosition);
-    uint8_t block[kBlockSize];
-    for (uint8_t& byte : block) byte = ReadByte(target);
-    WriteNewLine();
-    WriteNewLine();
-
-    for (int i = 1; i <= kFieldCount; ++i) {
-      const FieldMarker& marker = kFieldMarkers[i];
-      const int16_t at = FindBytes(block, kBlockSize, reinterpret_cast<const uint8_t*>(marker.text),
-                                   marker.length);
-      FieldOffset[i] = at >= 0 ? (at + 1) + marker.valueShift : 0;
-    }
-
-    DefaultsRecordType& record = DefaultsRecord;
-    for (int i = 1; i <= kFieldCount; ++i) {
-      if (FieldOffset[i] <= 0) continue;
-      SeekFile(target, ValuePosition(i));
-      switch (i) {
-        case kColours:
-          for (int slot = 1; slot <= kColourSlots; ++slot)
-            record.TargetColours[slot] = ReadByte(target);
-          break;
-        case kSort: {
-          const uint8_t low = ReadByte(target);
-          const uint8_t high = ReadByte(target);
-          record.SortChoice = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-          break;
-        }
-        case kMask:
-          ReadShortString(record.FileMask);
-          break;
-        case kArchiver:
-          record.ArcUtility = ReadByte(target);
-          break;
-        case kSnow:
-          record.CheckSnow = ReadByte(target);
-          break;
-        case kDirectVideo:
-          record.DirectVideo = ReadByte(target);
-          break;
-        case kConfirmExit:
-          record.ConfirmExit = ReadByte(target);
-          break;
-        case kVersion:
-          ReadShortString(record.TargetVersion);
-          break;
-      }
-    }
-    CloseFile(target);
-
-    if (!VersionAccepted(record.TargetVersion)) RefuseTarget("is wrong version of Brisko...");
-    return;
+  for (int i = 1; i <= kFieldCount; ++i) {
+    const FieldMarker& marker = kFieldMarkers[i];
+    const int16_t at = FindBytes(block, kBlockSize, reinterpret_cast<const uint8_t*>(marker.text),
+                                 marker.length);
+    FieldOffset[i] = at >= 0 ? (at + 1) + marker.valueShift : 0;
   }
+
+  DefaultsRecordType& record = DefaultsRecord;
+  for (int i = 1; i <= kFieldCount; ++i) {
+    if (FieldOffset[i] <= 0) continue;
+    SeekFile(target, ValuePosition(i));
+    switch (i) {
+      case kFieldColours:
+        for (int slot = 1; slot <= kColourSlots; ++slot)
+          record.TargetColours[slot] = ReadByte(target);
+        break;
+      case kFieldSort: {
+        const uint8_t low = ReadByte(target);
+        const uint8_t high = ReadByte(target);
+        record.SortChoice = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+        break;
+      }
+      case kFieldMask:
+        ReadShortString(record.FileMask);
+        break;
+      case kFieldArchiver:
+        record.ArcUtility = ReadByte(target);
+        break;
+      case kFieldSnow:
+        record.CheckSnow = ReadByte(target);
+        break;
+      case kFieldDirectVideo:
+        record.DirectVideo = ReadByte(target);
+        break;
+      case kFieldConfirmExit:
+        record.ConfirmExit = ReadByte(target);
+        break;
+      case kFieldVersion:
+        ReadShortString(record.TargetVersion);
+        break;
+    }
+  }
+  CloseFile(target);
+
+  if (!VersionAccepted(record.TargetVersion)) RefuseTarget("is wrong version of Brisko...");
 }
 
 void WriteDefaults() {
@@ -213,34 +169,34 @@ void WriteDefaults() {
   DefaultsRecordType& record = DefaultsRecord;
   for (int i = 1; i <= kFieldCount; ++i) {
     if (FieldOffset[i] <= 0) continue;
-    if (i == kVersion && record.TargetVersion.At(1) == 'M') continue;  // marked already
+    if (i == kFieldVersion && record.TargetVersion.At(1) == 'M') continue;  // marked already
     SeekFile(target, ValuePosition(i));
     switch (i) {
-      case kColours:
+      case kFieldColours:
         for (int slot = 1; slot <= kColourSlots; ++slot) WriteByte(target, record.TargetColours[slot]);
         break;
-      case kSort: {
+      case kFieldSort: {
         const auto value = static_cast<uint16_t>(record.SortChoice);
         WriteByte(target, static_cast<uint8_t>(value & 0xFF));
         WriteByte(target, static_cast<uint8_t>(value >> 8));
         break;
       }
-      case kMask:
+      case kFieldMask:
         WriteShortString(record.FileMask);
         break;
-      case kArchiver:
+      case kFieldArchiver:
         WriteByte(target, record.ArcUtility);
         break;
-      case kSnow:
+      case kFieldSnow:
         WriteByte(target, BooleanByte(record.CheckSnow));
         break;
-      case kDirectVideo:
+      case kFieldDirectVideo:
         WriteByte(target, BooleanByte(record.DirectVideo));
         break;
-      case kConfirmExit:
+      case kFieldConfirmExit:
         WriteByte(target, BooleanByte(record.ConfirmExit));
         break;
-      case kVersion:
+      case kFieldVersion:
         MarkVersion(record.TargetVersion);
         WriteShortString(record.TargetVersion);
         break;

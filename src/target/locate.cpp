@@ -1,8 +1,9 @@
 // Looking up the target program file. The places are tried in a fixed order:
 // the name itself, the installer's own start directory (DOS 3.0 and later,
 // whose environment block carries the installer's path), then every PATH
-// directory from left to right. The first place where the file opens for
-// reading and writing wins; nothing is ever reported.
+// directory from left to right. The first place that holds a file the DOS
+// services would open for reading and writing wins (TryOpen asks that
+// without opening it); nothing is ever reported.
 #include "target/locate.h"
 
 #include "console/helpers.h"
@@ -24,8 +25,8 @@ constexpr int32_t kOwnPathSearchLength = 100;
 constexpr uint8_t kNul[2] = {0, 0};
 constexpr uint8_t kPathVariable[5] = {'P', 'A', 'T', 'H', '='};
 
-// The test file of FileExists. At most one file is open at a time, and the
-// look-up never runs while an operation holds the target open.
+// The file FileExists asks about. At most one file is open at a time, and
+// the look-up never runs while an operation holds the target open.
 DosFile probe;
 
 // directory (may be empty) + name, ready for a look-up, cut to 255 characters.

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "target/locate.h"
-#include "target/marker_scan.h"
+#include "target/target_file.h"
 
 namespace vantor {
 
@@ -58,87 +58,68 @@ namespace {
 // The target while the switch holds it open.
 DosFile flagFile;
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size;
+// The screen a switch starts on.
+void SwitchStartScreen() {
+  TextAttribute = ColourRole[5];
+  ClearScreen();
 }
 
 }  // namespace
 
 void SettingSwitch(const SwitchParameters& parameters) {
   const std::string_view marker = parameters.marker;
-  for (;;) {
+  FileIdentity readIdentity;
+  const int32_t markerPosition =
+      OpenTargetAtMarker(flagFile, SwitchStartScreen, marker, parameters.backOff,
+                         "is wrong version of Brisko...", readIdentity);
+  const int32_t flagPosition = markerPosition + static_cast<int32_t>(marker.size());
+  SeekFile(flagFile, flagPosition);
+  const bool currentState = ReadByte(flagFile) != 0;
+  CloseFile(flagFile);
+
+  TextAttribute = ColourRole[1];
+  PathText displayName = TargetFileName;
+  displayName.UpperCase();
+  WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
+  WriteNewLine();
+
+  if (AskYesNo(false)) {
+    const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
-    ClearScreen();
-
-    PathText working = TargetFileName;
-    if (!LocateFile(working, working)) {
-      PromptForTargetName();
-      continue;  // start over with the name typed
-    }
-
-    OpenTargetFile(flagFile, working);
-    SavedFileTime = GetFileTime(flagFile);
-    const FileIdentity readIdentity = IdentityOf(flagFile);
-    const MarkerScanResult scan = MarkerScan(flagFile, marker, parameters.backOff);
-    if (!scan.Found) {
-      CloseFile(flagFile);
-      ShowCursor();
-      WriteText(TargetFileName);
-      WriteText("is wrong version of Brisko...");
-      WriteNewLine();
-      WriteNewLine();
-      Terminate(0);
-    }
-    const int32_t flagPosition = scan.MarkerPosition + static_cast<int32_t>(marker.size());
-    SeekFile(flagFile, flagPosition);
-    const bool currentState = ReadByte(flagFile) != 0;
-    CloseFile(flagFile);
-
-    TextAttribute = ColourRole[1];
-    PathText displayName = TargetFileName;
-    displayName.UpperCase();
-    WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
-    WriteNewLine();
-
-    if (AskYesNo(false)) {
-      const uint8_t newByte = currentState ? 0 : 1;
-      TextAttribute = ColourRole[5];
-      PathText found = displayName;
-      if (LocateFile(found, found)) {
-        OpenTargetFile(flagFile, found);
-        // Only the file that was read is written: one found in its place
-        // since (replaced, or another copy along PATH) is left alone.
-        if (!SameFile(IdentityOf(flagFile), readIdentity)) {
-          CloseFile(flagFile);
-        } else {
-          SeekFile(flagFile, flagPosition);
-          WriteByte(flagFile, newByte);
-          SetFileTime(flagFile, SavedFileTime);
-          CloseFile(flagFile);
-          if (parameters.beepAfterWrite) Beep();
-          WriteNewLine();
-          WriteNewLine();
-          WriteText(found);
-          WriteText(" successfully set to ");
-          WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
-          WriteNewLine();
-          Delay(2000);
-          WriteNewLine();
-          WriteNewLine();
-        }
+    PathText found = displayName;
+    if (LocateFile(found, found)) {
+      OpenTargetFile(flagFile, found);
+      // Only the file that was read is written: one found in its place
+      // since (replaced, or another copy along PATH) is left alone.
+      if (!SameFile(IdentityOf(flagFile), readIdentity)) {
+        CloseFile(flagFile);
+      } else {
+        SeekFile(flagFile, flagPosition);
+        WriteByte(flagFile, newByte);
+        SetFileTime(flagFile, SavedFileTime);
+        CloseFile(flagFile);
+        if (parameters.beepAfterWrite) Beep();
+        WriteNewLine();
+        WriteNewLine();
+        WriteText(found);
+        WriteText(" successfully set to ");
+        WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
+        WriteNewLine();
+        Delay(2000);
+        WriteNewLine();
+        WriteNewLine();
       }
-    } else {
-      TextAttribute = ColourRole[5];
-      WriteNewLine();
-      WriteNewLine();
-      WriteText(displayName);
-      WriteText(" unchanged. ");
-      WriteNewLine();
-      WriteNewLine();
     }
-    ShowCursor();
-    return;
+  } else {
+    TextAttribute = ColourRole[5];
+    WriteNewLine();
+    WriteNewLine();
+    WriteText(displayName);
+    WriteText(" unchanged. ");
+    WriteNewLine();
+    WriteNewLine();
   }
+  ShowCursor();
 }
 
 }  // namespace vantor

@@ -34,6 +34,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -70,12 +71,21 @@ PALETTE = [
     ((0xFF, 0xFF, 0xFF), 231, 7),
 ]
 
-# The sample target's colours, which are also the built-in ones: the
-# colour-adapter set, and the monochrome set a terminal without colour gets.
-ROLES = {
-    "colour": [0x0E, 0x1F, 0x0F, 0x0B, 0x07, 0x17, 0x03, 0x5F, 0x70, 0x71, 0x4F, 0x74],
-    "mono": [0x0F, 0x09, 0x0F, 0x0F, 0x07, 0x07, 0x07, 0x70, 0x70, 0x0F, 0x70, 0x70],
-}
+# The roles are the sample target's colours (which are also the built-in
+# ones), read from the sample itself: the colour-adapter set, and the
+# monochrome set a terminal without colour gets.
+ROLES = {}
+
+
+def load_roles(sample_maker):
+    with tempfile.TemporaryDirectory() as scratch:
+        target = os.path.join(scratch, "ZUMO.EXE")
+        subprocess.run([sample_maker, target], check=True, capture_output=True)
+        with open(target, "rb") as f:
+            data = f.read()
+    at = data.index(b"COLORS=") + len(b"COLORS=")
+    ROLES["colour"] = list(data[at:at + 12])
+    ROLES["mono"] = list(data[at + 12:at + 24])
 
 UTF8_GLYPHS = {179: "\u2502", 191: "\u2510", 192: "\u2514", 196: "\u2500", 217: "\u2518",
                218: "\u250c", 221: "\u258c", 222: "\u2590"}
@@ -516,6 +526,7 @@ def run_case(case, arguments):
 def test(arguments):
     h.check(arguments.sample_maker, "needs --sample-maker to build a target")
     h.check(shutil.which("tput"), "needs tput to read the terminals' key strings")
+    load_roles(arguments.sample_maker)
     cases = [Case(*terminal, lang) for terminal in TERMINALS for lang in LOCALES]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=7) as pool:

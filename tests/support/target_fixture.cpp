@@ -9,9 +9,6 @@ namespace vantor::testing {
 
 namespace {
 
-const uint8_t kBuiltIn[24] = {0x0E, 0x1F, 0x0F, 0x0B, 0x07, 0x17, 0x03, 0x5F, 0x70, 0x71, 0x4F, 0x74,
-                              0x0F, 0x09, 0x0F, 0x0F, 0x07, 0x07, 0x07, 0x70, 0x70, 0x0F, 0x70, 0x70};
-
 class Layout {
  public:
   explicit Layout(std::string& bytes) : bytes_(bytes) {}
@@ -60,7 +57,9 @@ std::string VersionBytes(std::string_view text, char fill) {
   return StoredString(6, static_cast<int>(text.size()), text, fill);
 }
 
-std::string BuiltInColourBytes() { return std::string(reinterpret_cast<const char*>(kBuiltIn), 24); }
+std::string BuiltInColourBytes() {
+  return std::string(reinterpret_cast<const char*>(kBuiltInColours + 1), kColourSlots);
+}
 
 TargetFile BuildTarget(const TargetShape& shape) {
   TargetFile file;
@@ -73,56 +72,52 @@ TargetFile BuildTarget(const TargetShape& shape) {
     c = static_cast<char>(byte);
   }
 
-  Layout layout(file.bytes);
+  Layout fileLayout(file.bytes);
   const int64_t block = static_cast<int64_t>(shape.size) - shape.blockFromEnd;
   file.blockPosition = shape.withBlock ? static_cast<int32_t>(block) : -1;
   file.valueAt.fill(-1);
   if (shape.withBlock) {
     const auto& present = shape.fieldPresent;
-    layout.PutMarker(block + 0, "COLORS=", present[kFieldColours]);
-    layout.Put(block + 7, Exactly(shape.colours, 24, BuiltInColourBytes()));
-    layout.PutMarker(block + 32, "SORT=", present[kFieldSort]);
-    layout.PutByte(block + 37, shape.sortLow);
-    layout.PutByte(block + 38, shape.sortHigh);
-    layout.PutMarker(block + 40, "MASK=", present[kFieldMask]);
-    layout.Put(block + 45, Exactly(shape.mask, 13, MaskBytes("*.*")));
-    layout.PutByte(block + 58, 0);
-    layout.PutMarker(block + 60, "ALTARC=", present[kFieldArchiver]);
-    layout.PutByte(block + 67, shape.archiver);
-    layout.PutByte(block + 68, 0);
-    layout.PutMarker(block + 70, "CHKSNOW=", present[kFieldSnow]);
-    layout.PutByte(block + 78, shape.snow);
-    layout.PutMarker(block + 80, "DIRECTVIDEO=", present[kFieldDirectVideo]);
-    layout.PutByte(block + 92, shape.directVideo);
-    layout.PutMarker(block + 94, "QEXIT=", present[kFieldConfirmExit]);
-    layout.PutByte(block + 100, shape.passedOver);
-    layout.PutByte(block + 101, shape.confirmExit);
-    layout.PutByte(block + 102, 0);
-    layout.PutMarker(block + 104, "XTRUE=", true);
-    layout.PutByte(block + 110, 1);
-    layout.PutMarker(block + 112, "XFALSE=", true);
-    layout.PutByte(block + 119, 0);
-    layout.PutByte(block + 120, 0);
-    layout.PutMarker(block + 122, "VERn=", present[kFieldVersion]);
-    layout.Put(block + 127, Exactly(shape.version, 7, VersionBytes("3.1H")));
-    layout.PutByte(block + 134, 0);
-    for (int i = 1; i <= 8; ++i) file.valueAt[static_cast<size_t>(i)] = static_cast<int32_t>(block + kReferenceOffsets[i]);
+    const std::string values[kFieldCount + 1] = {
+        "",
+        Exactly(shape.colours, 24, BuiltInColourBytes()),
+        std::string{static_cast<char>(shape.sortLow), static_cast<char>(shape.sortHigh)},
+        Exactly(shape.mask, 13, MaskBytes("*.*")),
+        std::string(1, static_cast<char>(shape.archiver)),
+        std::string(1, static_cast<char>(shape.snow)),
+        std::string(1, static_cast<char>(shape.directVideo)),
+        std::string(1, static_cast<char>(shape.confirmExit)),
+        Exactly(shape.version, 7, VersionBytes("3.1H")),
+    };
+    for (int i = 1; i <= kFieldCount; ++i) {
+      const layout::FieldPlace& place = layout::kFields[i];
+      fileLayout.PutMarker(block + place.markerAt, place.marker, present[static_cast<size_t>(i)]);
+      fileLayout.Put(block + place.valueAt, values[i]);
+    }
+    fileLayout.PutByte(block + layout::kPassedOverAt, shape.passedOver);
+    fileLayout.PutMarker(block + layout::kTrueMarkerAt, "XTRUE=", true);
+    fileLayout.PutByte(block + layout::kTrueValueAt, 1);
+    fileLayout.PutMarker(block + layout::kFalseMarkerAt, "XFALSE=", true);
+    fileLayout.PutByte(block + layout::kFalseValueAt, 0);
+    for (int32_t zero : layout::kZerosAt) fileLayout.PutByte(block + zero, 0);
+    for (int i = 1; i <= kFieldCount; ++i)
+      file.valueAt[static_cast<size_t>(i)] = static_cast<int32_t>(block + layout::kFields[i].valueAt);
   }
 
   for (int flag = 0; flag < 4; ++flag) {
     const FlagShape& f = shape.flags[static_cast<size_t>(flag)];
-    const std::string_view marker = kFlagMarkers[flag];
+    const std::string_view marker = layout::kFlagMarkers[flag];
     file.markerAt[static_cast<size_t>(flag)] = file.flagAt[static_cast<size_t>(flag)] = -1;
     if (!f.present) continue;
-    int64_t at = (flag == kFlagNovice && f.fromEnd == 0) ? block + 136
+    int64_t at = (flag == layout::kNovice && f.fromEnd == 0) ? block + layout::kNoviceMarkerAt
                                                         : static_cast<int64_t>(shape.size) - f.fromEnd;
-    layout.PutMarker(at, marker, true);
-    layout.PutByte(at + static_cast<int64_t>(marker.size()), f.value);
+    fileLayout.PutMarker(at, marker, true);
+    fileLayout.PutByte(at + static_cast<int64_t>(marker.size()), f.value);
     file.markerAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at);
     file.flagAt[static_cast<size_t>(flag)] = static_cast<int32_t>(at + static_cast<int64_t>(marker.size()));
   }
 
-  for (const Patch& patch : shape.patches) layout.Put(patch.at, patch.bytes);
+  for (const Patch& patch : shape.patches) fileLayout.Put(patch.at, patch.bytes);
   return file;
 }
 

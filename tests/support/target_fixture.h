@@ -1,14 +1,7 @@
 // Builds target program files for tests: filler bytes with a defaults block
 // laid out like the installer's own reference block, and the four flag
 // markers, each knob settable so that one edge case is one row of a table.
-//
-// The block, relative to the "C" of "COLORS=" (its length byte at -1):
-//   0 "COLORS=" 7 colours(24) | 31 len "SORT=" 37 sort(2) | 39 len "MASK=" 45 mask(13)
-//   58 zero | 59 len "ALTARC=" 67 arc | 68 zero | 69 len "CHKSNOW=" 78 snow
-//   79 len "DIRECTVIDEO=" 92 direct | 93 len "QEXIT=" 100 passed-over 101 confirm
-//   102 zero | 103 len "XTRUE=" 110 | 111 len "XFALSE=" 119 | 120 zero
-//   121 len "VERn=" 127 version(7) | 134 zero | 135 len "NOVICE=" 143 flag
-// Every other byte is filler that never holds "=", so no marker appears by
+// The block is laid out as reference_layout.h says; every other byte is filler that never holds "=", so no marker appears by
 // chance. Bytes that would fall outside the file are dropped.
 #pragma once
 
@@ -25,28 +18,10 @@
 #include "platform/batch_host.h"
 #include "platform/console_host.h"
 #include "quiet_host.h"
+#include "reference_layout.h"
 #include "run_harness.h"
 
 namespace vantor::testing {
-
-// Field numbers of the block, as the installer counts them.
-enum TargetField : int {
-  kFieldColours = 1,
-  kFieldSort,
-  kFieldMask,
-  kFieldArchiver,
-  kFieldSnow,
-  kFieldDirectVideo,
-  kFieldConfirmExit,
-  kFieldVersion,
-};
-
-// The flag markers, in the order the switches run.
-enum TargetFlag : int { kFlagNovice = 0, kFlagVideo, kFlagSortDir, kFlagMouse };
-inline constexpr const char* kFlagMarkers[4] = {"NOVICE=", "VID=", "INV=", "MSE="};
-
-// Where the offsets of the reference layout put each value, from the "C".
-inline constexpr int32_t kReferenceOffsets[9] = {0, 7, 37, 45, 67, 78, 92, 101, 127};
 
 struct FlagShape {
   bool present = true;
