@@ -134,7 +134,8 @@ uint8_t ReadByte(DosFile& f) {
   const int64_t at = f.position;
   if (at >= kAddressLimit || at >= f.size) Fail(f, kErrorReadPastEnd, DosService::ReadByte);
   uint8_t value = 0;
-  if (int error = LoadByte(f, at, value)) Fail(f, error, DosService::ReadByte);
+  if (!PieceHolds(f, at, value))
+    if (int error = LoadByte(f, at, value)) Fail(f, error, DosService::ReadByte);
   ++f.position;
   return value;
 }

@@ -56,6 +56,7 @@ int MakeBlocking(DosFile& f) {
 }
 
 int LoadByte(DosFile& f, int64_t at, uint8_t& value) {
+  if (PieceHolds(f, at, value)) return 0;
   if (int error = CoverOffset(f, at)) return error;
   if (at >= f.cacheStart + f.cacheLength && !f.cacheReachesEnd)
     if (int error = FillPiece(f)) return error;

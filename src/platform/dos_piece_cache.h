@@ -16,6 +16,14 @@ inline constexpr int64_t kAddressLimit = int64_t{1} << 31;
 // errno value.
 int MakeBlocking(DosFile& f);
 
+// The byte at `at` when the piece already holds it: the case of nearly every
+// read, kept where the services can inline it.
+inline bool PieceHolds(const DosFile& f, int64_t at, uint8_t& value) {
+  if (at < f.cacheStart || at >= f.cacheStart + f.cacheLength) return false;
+  value = f.cache[at - f.cacheStart];
+  return true;
+}
+
 // The byte at `at`, below the size as last known. A piece of its own is
 // started when the current one does not cover `at` (its pending writes sent
 // first), and read as far as needed: error 100 when the file has become

@@ -1,5 +1,6 @@
 // The virtual PC text mode: screen memory, cursor, BIOS bytes and the
 // mode-select port, with the writes, wrap and scroll of the BIOS teletype.
+#include <array>
 #include <cstring>
 
 #include "platform/console.h"
@@ -157,9 +158,53 @@ void WriteChar(uint8_t ch) {
   }
 }
 
+namespace {
+
+bool IsTeletypeControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+// Writes the leading characters of `text` that WriteChar would put into
+// cells of the cursor's row, up to the row's end or the first control
+// character, with the same wrap after column 80; how many it took.
+size_t WriteRun(std::string_view text) {
+  const size_t room = static_cast<size_t>(kScreenColumns - cursorColumn + 1);
+  uint8_t* cell = Cell(cursorColumn, cursorRow);
+  size_t n = 0;
+  for (; n < text.size() && n < room; ++n) {
+    const auto ch = static_cast<uint8_t>(text[n]);
+    if (IsTeletypeControl(ch)) break;
+    cell[2 * n] = ch;
+    cell[2 * n + 1] = TextAttribute;
+  }
+  cursorColumn += static_cast<int>(n);
+  if (cursorColumn > kScreenColumns) {
+    cursorColumn = 1;
+    NextRow();
+  }
+  return n;
+}
+
+}  // namespace
+
+// Character by character as WriteChar goes, but a row's run of plain
+// characters at a time: drawing a screen is mostly such runs.
 void WriteText(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) WriteChar(' ');
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  static constexpr auto kBlanks = [] {
+    std::array<char, kScreenColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  for (int pad = width - static_cast<int>(text.size()); pad > 0;) {
+    const size_t run = static_cast<size_t>(pad < kScreenColumns ? pad : kScreenColumns);
+    pad -= static_cast<int>(WriteRun(std::string_view(kBlanks.data(), run)));
+  }
+  while (!text.empty()) {
+    size_t n = WriteRun(text);
+    if (n == 0) {  // a control character
+      WriteChar(static_cast<uint8_t>(text.front()));
+      n = 1;
+    }
+    text.remove_prefix(n);
+  }
 }
 
 void WriteNewLine() {
