@@ -16,8 +16,9 @@ deps:
 $(BUILD)/release/build.ninja: | deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BENCH=ON $(CMAKE_FLAGS)
 
+# The fuzzers: optimised (-O2), with AddressSanitizer and UndefinedBehaviorSanitizer.
 $(BUILD)/fuzz/build.ninja: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS)
 
 $(BUILD)/sanitize/build.ninja: | deps
@@ -50,15 +51,20 @@ bench: $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release -j $(JOBS) --target vantor vantor_bench
 	$(BUILD)/release/bench/vantor_bench
 
-# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default).
+# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default), in
+# FUZZ_FORKS processes at once (1 by default: the two targets take a core
+# each). `make fuzz` runs them longer, on several cores: over a million
+# executions each.
 FUZZ_SECONDS ?= 30
+FUZZ_FORKS ?= 1
 test-fuzz: $(BUILD)/fuzz/build.ninja
-	cmake -S . -B $(BUILD)/fuzz -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz
-	cd $(BUILD)/fuzz && ctest --output-on-failure -j 2 -L fuzz
+	cd $(BUILD)/fuzz && ctest --output-on-failure -V -j 2 -L fuzz
 
 fuzz:
-	$(MAKE) test-fuzz FUZZ_SECONDS=600
+	$(MAKE) test-fuzz FUZZ_SECONDS=300 FUZZ_FORKS=4
 
 test: test-release test-sanitize test-fuzz
 

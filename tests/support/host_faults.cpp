@@ -196,6 +196,9 @@ void ResetCallCounts() {
 
 const std::vector<HostCallRecord>& HostCallLog() { return callLog; }
 uint32_t HostCallCount() { return calls; }
+uint32_t CallsOf(HostCall kind) {
+  return kind == HostCall::Any ? calls : callsOfKind[static_cast<int>(kind)];
+}
 uint32_t SystemCallCount() { return systemCalls; }
 uint32_t DirectoryCallCount() { return directoryCalls; }
 

@@ -72,6 +72,8 @@ void ResetCallCounts();
 // Every call since then, in order (at most the first 4096).
 const std::vector<HostCallRecord>& HostCallLog();
 uint32_t HostCallCount();
+// The calls of one kind.
+uint32_t CallsOf(HostCall kind);
 // The calls on target files: open, access, fstat, pread, pwrite, futimens
 // and close. Not counted here: the stat and lstat calls of the name look-up
 // and the fcntl that clears O_NONBLOCK before the first transfer.

@@ -92,12 +92,12 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   if (!options.faults.empty()) ArmHostFaults(options.faults);
   RunResult result;
   result.exitCode = CatchEnd([] { RunSequence(); });
-  result.screen = ScreenAsText();
   if (options.quiet) {
     result.tones = quiet.tones;
     result.delayed = quiet.delayed;
     return result;
   }
+  result.screen = ScreenAsText();
   BatchHost& host = *currentHost;
   host.Finish(result.exitCode);  // the harness's own end takes the place of Terminate's
   result.transcript = host.transcript();

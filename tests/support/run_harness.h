@@ -34,13 +34,13 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value strings (PATH included if wanted)
   std::string ownPath = "/nonexistent/vantor";  // the installer's own program path
   bool monochrome = false;
-  bool quiet = false;  // the quiet host (quiet_host.h): no transcript
+  bool quiet = false;  // the quiet host (quiet_host.h): neither transcript nor screen text
   std::vector<HostFault> faults;  // armed once the run's DOS services are set up
 };
 
 struct RunResult {
   int exitCode = -1;
-  std::string screen;      // the final screen as text
+  std::string screen;      // the final screen as text (quiet: empty; ScreenAsText() has it)
   std::string transcript;  // what the batch host prints: the pages shown, then the final screen
                            // (empty for the quiet host)
   unsigned tones = 0;
