@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
 #include "state/state.h"
@@ -500,6 +501,7 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
       {HostCall::Fstat, ESTALE, "Runtime error 152 at 0001:0000.", "0123456789", true},
       {HostCall::Fcntl, EBADF, "Runtime error 006 at 0003:0005.", "ab23456789", false},
       {HostCall::Pread, EIO, "Runtime error 161 at 0003:0005.", "ab23456789", false},
+      {HostCall::Pread, EPROTO, "Runtime error 162 at 0003:0005.", "ab23456789", false},  // any other
       {HostCall::Pwrite, EIO, "Runtime error 160 at 0008:0003.", "0123456789", true},
       {HostCall::Pwrite, ENOSPC, "Runtime error 101 at 0008:0003.", "0123456789", true},
       {HostCall::Pwrite, EDQUOT, "Runtime error 101 at 0008:0003.", "0123456789", true},
@@ -706,9 +708,38 @@ TEST(DosFiles, AStaleLookUpNeverOpensTheWrongFile) {
     OpenTargetFile(*f, FileName("Zumo.exe  "));
     EXPECT_EQ(ReadByte(*f), 's');
     CloseFile(*f);
+    // Another file put in the place of the one the look-up found.
+    EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
+    CloseFile(*f);
+    WriteFileBytes(second / "new", "third");
+    ASSERT_EQ(rename((second / "new").c_str(), (second / "zumo.exe").c_str()), 0);
+    OpenTargetFile(*f, FileName("Zumo.exe  "));
+    EXPECT_EQ(ReadByte(*f), 't');
+    CloseFile(*f);
   });
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(ended, -1) << testing::RowText(1);
+}
+
+// The table of host calls: other entries take the place of the POSIX calls
+// for every call the services make, until the POSIX calls are brought back.
+TEST(DosFiles, TheHostCallsCanBeReplacedAndRestored) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "x");
+  auto f = std::make_unique<DosFile>();
+  FreshConsole("");
+  HostCallTable refusing = PosixHostCalls();
+  refusing.access = [](const char*, int) {
+    errno = EROFS;
+    return -1;
+  };
+  SetHostCalls(refusing);
+  EXPECT_FALSE(TryOpen(*f, FileName(path)));
+  RestoreHostCalls();
+  EXPECT_EQ(HostCalls().access, PosixHostCalls().access);
+  EXPECT_TRUE(TryOpen(*f, FileName(path)));
+  CloseFile(*f);
 }
 
 // The open right after a look-up takes the file the look-up found, without
