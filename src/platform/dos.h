@@ -50,9 +50,10 @@ enum class DosService : uint8_t {
 //
 // The cache holds one piece of the file, from cacheStart: its first
 // cacheLength bytes are known, read from the file or written since. Writes go
-// into the cache and are sent with one pwrite of the pending span when the
-// piece is given up, at CloseFile, and before any failure is reported, so that
-// reads always see them.
+// into the cache and are sent as one write of the pending span (carried
+// through short writes) when the piece is given up, at CloseFile, and before
+// any failure is reported, so that reads always see them. The piece and the
+// span are dos_piece_cache.h's and dos_pending_writes.h's.
 struct DosFile {
   static constexpr int kBufferSize = 8192;
   int fd = -1;
@@ -77,7 +78,7 @@ struct DosFile {
   timespec seenTime = {};
   bool stampPending = false;   // SetFileTime asked for; applied at close
   timespec pendingTime = {};
-  // Identity of the file when it was opened.
+  // Identity of the file when it was opened, or when TryOpen found it.
   uint64_t device = 0;
   uint64_t inode = 0;
   bool probed = false;  // TryOpen found it usable; no descriptor is held
