@@ -230,6 +230,9 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
                                 testing::HostCallName(cleanLog[i].call) + ", failed with " + ErrorName(error);
       const std::string after = ReadFileBytes(path);
       ASSERT_EQ(after.size(), original.size()) << where;
+      if (memory) {
+        EXPECT_EQ(memory->OpenDescriptors(), 0) << where;  // nothing left open
+      }
       // The file holds exactly the bytes the host took before the fault,
       // each as the clean run wrote it, and nothing else changed.
       std::string expectedBytes = original;

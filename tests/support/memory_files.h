@@ -48,6 +48,7 @@ class MemoryFiles {
   // Descriptors open now (a leak shows here).
   int OpenDescriptors() const;
 
+  // The nodes and the descriptors, for the host calls (memory_files.cpp).
   struct Tree;
 
  private:
