@@ -30,6 +30,12 @@ std::string Join(const std::string& directory, std::string_view part) {
 
 enum class ScanResult { Found, Missing, NotDirectory };
 
+// stat through the host's table; 0 or the errno value.
+int StatOf(const std::string& path, struct stat& status) {
+  const HostCallTable& host = HostCalls();
+  return RetryInterrupted([&] { return host.stat(path.c_str(), &status); }) == 0 ? 0 : errno;
+}
+
 // Looks through `directory` for the entry named `part` without regard to
 // case: the exact spelling if it is there, else the first match in byte order.
 ScanResult ScanDirectory(const std::string& directory, std::string_view part, std::string& match) {
@@ -85,9 +91,8 @@ bool SameTime(const timespec& a, const timespec& b) {
 ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match) {
   const HostCallTable& host = HostCalls();
   struct stat status = {};
-  const char* path = directory.empty() ? "." : directory.c_str();
-  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0)
-    return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  if (const int error = StatOf(directory.empty() ? "." : directory, status))
+    return error == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
   if (!S_ISDIR(status.st_mode)) return ScanResult::NotDirectory;
   for (const ScanMemo& memo : scanMemos) {
     if (!memo.used || memo.device != status.st_dev || memo.inode != status.st_ino ||
@@ -112,12 +117,6 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
 }
 
 int StatError(int hostError) { return DosErrorOf(hostError, HostAccess::Open); }
-
-// stat through the host's table; 0 or the errno value.
-int StatOf(const std::string& path, struct stat& status) {
-  const HostCallTable& host = HostCalls();
-  return RetryInterrupted([&] { return host.stat(path.c_str(), &status); }) == 0 ? 0 : errno;
-}
 
 }  // namespace
 
