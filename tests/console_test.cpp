@@ -40,12 +40,16 @@ TEST(Console, WriteTextPadsWrapsAndScrolls) {
   EXPECT_EQ(CursorRow(), 25);
 }
 
-// WriteText puts a row's run of plain characters at a time: whatever the
-// text, the screen and the cursor end as writing it one WriteChar at a time
-// leaves them (control characters, wraps, scrolls and pads included).
+// WriteText puts a row's run of glyphs at a time: whatever the text, the
+// screen and the cursor end as writing it one WriteChar at a time leaves
+// them (wraps, scrolls and pads included; the backspace, which only WriteChar
+// takes as a move, left out).
 TEST(Console, WriteTextDrawsAsWriteCharDoes) {
   std::string everything;
-  for (int i = 0; i < 700; ++i) everything += static_cast<char>((i * 37 + i / 7) & 0xFF);
+  for (int i = 0; i < 700; ++i) {
+    const auto byte = static_cast<char>((i * 37 + i / 7) & 0xFF);
+    everything += byte == '\b' ? 'b' : byte;
+  }
   struct Case {
     int column, row, width;
     std::string text;
@@ -54,7 +58,7 @@ TEST(Console, WriteTextDrawsAsWriteCharDoes) {
       {1, 1, 0, everything},
       {79, 25, 0, everything},           // wraps and scrolls at once
       {40, 3, 200, "ab"},                // pads over several rows
-      {80, 10, 0, "\r\n\b\a x\n\ny"},  // each control character at a row's end
+      {80, 10, 0, "\r\n\a x\n\ny"},  // a control character at a row's end
       {1, 25, 81, ""},
   };
   for (const Case& c : cases) {
@@ -97,13 +101,26 @@ TEST(Console, WritingTheBottomRightCellScrolls) {
   EXPECT_EQ(CursorRow(), 25);
 }
 
-TEST(Console, BackspaceMovesLeftWithoutErasing) {
-  FreshConsole("");
+TEST(Console, EveryByteIsAGlyphButTheBackspaceOfWriteChar) {
+  BatchHost& host = FreshConsole("");
+  MoveCursor(10, 3);
+  WriteText("a\a\n\r\bz");  // bell, line feed, return and backspace as glyphs
+  EXPECT_EQ(RowBytes(3, 10, 15), "a\a\n\r\bz");
+  MoveCursor(10, 4);
+  for (char ch : std::string("\a\n\rq")) WriteChar(static_cast<uint8_t>(ch));
+  EXPECT_EQ(RowBytes(4, 10, 13), "\a\n\rq");
+  EXPECT_EQ(CursorColumn(), 14);
+  EXPECT_EQ(CursorRow(), 4);
+  EXPECT_EQ(host.tones(), 0u);
+  EXPECT_EQ(RowBytes(5), std::string(80, ' '));
+
+  // WriteChar's 8 moves one column left without erasing, never past column 1.
+  MoveCursor(1, 6);
   WriteText("ab");
   WriteChar(8);
   EXPECT_EQ(CursorColumn(), 2);
-  EXPECT_EQ(RowBytes(1, 1, 2), "ab");
-  MoveCursor(1, 1);
+  EXPECT_EQ(RowBytes(6, 1, 2), "ab");
+  MoveCursor(1, 6);
   WriteChar(8);
   EXPECT_EQ(CursorColumn(), 1);
 }

@@ -136,11 +136,11 @@ TEST(DrawMenu, ValueTexts) {
       {"arc 3 from the file", [] { DefaultsRecord.ArcUtility = 3; }, 3, " = #"},
       {"snow 1", [] { DefaultsRecord.CheckSnow = 1; }, 4, " = Yes"},
       {"snow 0", [] { DefaultsRecord.CheckSnow = 0; }, 4, " = No #"},
-      {"snow 2 from the file", [] { DefaultsRecord.CheckSnow = 2; }, 4, " = #"},
+      {"snow 2 from the file", [] { DefaultsRecord.CheckSnow = 2; }, 4, " = Yes"},
       {"direct 0", [] { DefaultsRecord.DirectVideo = 0; }, 5, " = No #"},
-      {"direct 255 from the file", [] { DefaultsRecord.DirectVideo = 255; }, 5, " = #"},
+      {"direct 255 from the file", [] { DefaultsRecord.DirectVideo = 255; }, 5, " = Yes"},
       {"confirm 1", [] { DefaultsRecord.ConfirmExit = 1; }, 6, " = Yes#"},
-      {"confirm 2 from the file", [] { DefaultsRecord.ConfirmExit = 2; }, 6, " = #"},
+      {"confirm 2 from the file", [] { DefaultsRecord.ConfirmExit = 2; }, 6, " = Yes#"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -101,10 +101,6 @@ TEST(SummaryScreen, ValueTexts) {
       {"arc 2", [] { DefaultsRecord.ArcUtility = 2; }, 8, "PKPAK "},
       {"arc 4", [] { DefaultsRecord.ArcUtility = 4; }, 8, "PAK "},
       {"arc 3 from the file", [] { DefaultsRecord.ArcUtility = 3; }, 8, " "},
-      {"snow 1", [] { DefaultsRecord.CheckSnow = 1; }, 9, "Yes "},
-      {"snow 2 from the file", [] { DefaultsRecord.CheckSnow = 2; }, 9, "No "},
-      {"direct 255 from the file", [] { DefaultsRecord.DirectVideo = 255; }, 10, "No "},
-      {"confirm 0", [] { DefaultsRecord.ConfirmExit = 0; }, 11, "No "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +110,25 @@ TEST(SummaryScreen, ValueTexts) {
     c.set();
     EXPECT_EQ(CatchEnd(SummaryScreen), 255);
     EXPECT_EQ(RowBytes(c.row, 22, 21 + static_cast<int>(c.value.size())), c.value);
+  }
+}
+
+// The three booleans as the write will store them: 0 stays 0, any other byte
+// read from the target is written as 1, so it shows as "Yes".
+TEST(SummaryScreen, BooleansShowWhatTheWriteStores) {
+  const struct {
+    uint8_t value;
+    const char* shown;  // from column 22, the blank after it included
+  } cases[] = {{0, "No "}, {1, "Yes "}, {2, "Yes "}, {255, "Yes "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.value});
+    FreshConsole("");
+    LoadDefaults();
+    Changed = true;
+    DefaultsRecord.CheckSnow = DefaultsRecord.DirectVideo = DefaultsRecord.ConfirmExit = c.value;
+    EXPECT_EQ(CatchEnd(SummaryScreen), 255);
+    const auto width = static_cast<int>(std::strlen(c.shown));
+    for (int row = 9; row <= 11; ++row) EXPECT_EQ(RowBytes(row, 22, 21 + width), c.shown) << "row " << row;
   }
 }
 
@@ -239,10 +254,69 @@ TEST(EditorRun, OutOfRangeValuesFromTheFile) {
       {scene.At(kFieldSnow), 0},
       {scene.At(kFieldDirectVideo), 1},  // true is stored as 1
   };
+  // The summary said what was then written: 255 as "Yes".
+  EXPECT_NE(result.transcript.find("Direct Video........ Yes"), std::string::npos) << result.transcript;
   // The sort choice 7 was shown but never cycled: it stays. The version had
   // its mark removed by the menu and gets it again: unchanged in the file.
   EXPECT_EQ(scene.Changes(), expected);
   EXPECT_EQ(scene.target.ByteAt(scene.At(kFieldSort)), 7);
+}
+
+// A mask and a version read from the target may hold any byte: 7, 10 and 13
+// are glyphs of the PC character set on every screen, not a bell or line
+// ends, so every row stays where it belongs and only the summary sounds.
+TEST(EditorRun, ControlBytesInMaskAndVersionAreGlyphs) {
+  testing::TargetShape shape;
+  shape.mask = testing::MaskBytes("*\a.\n\r");
+  shape.version = testing::VersionBytes("3.\aH\n\r");
+  Scene scene(shape);
+  auto result = scene.Run(" \x1b" "N");  // cycle the sort choice, leave, do not write
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.tones, 1u);  // the summary's tone and nothing else
+  const std::string mask = "*\u2022.\u25D9\u266A", version = "3.\u2022H\u25D9\u266A";
+
+  std::vector<std::string> pages;
+  for (size_t start = 0, end; start <= result.transcript.size(); start = end + 1) {
+    end = result.transcript.find('\f', start);
+    if (end == std::string::npos) end = result.transcript.size();
+    pages.push_back(result.transcript.substr(start, end - start));
+  }
+  ASSERT_EQ(pages.size(), 2u) << result.transcript;  // the menu and the summary
+  auto lines = [](const std::string& page) {
+    std::vector<std::string> rows;
+    for (size_t start = 0, end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)
+      rows.push_back(page.substr(start, end - start));
+    return rows;
+  };
+
+  const std::vector<std::string> menu = lines(pages[0]);
+  const std::vector<std::string> expectedMenu = {
+      "",
+      "     VANTOR 1.7 - Install Brisko version " + version + " program defaults...",
+      "",
+      "     Default Sort Choice...  = by Extension",
+      "     Default File Mask.....  = " + mask,
+      "     ARChive utility.......  = Marl PKARC/PKXARC",
+      "     Check Snow on CGA.....  = No",
+      "     Direct Screen Writes..  = Yes",
+      "     Confirm Exit..........  = Yes",
+      "     Colors",
+      "     Exit",
+      "",
+      "     Use cursor keys to select, then <Enter> to change.  <ESC> to exit.",
+  };
+  EXPECT_EQ(menu, expectedMenu) << pages[0];
+
+  const std::vector<std::string> summary = lines(pages[1]);
+  ASSERT_GE(summary.size(), 18u) << pages[1];
+  EXPECT_EQ(summary[0], "Do you want to write new defaults to Brisko?  Y/[N]");
+  const char* rows[] = {"File mask........... ", "SortChoice.......... ", "ARC Utilities....... ",
+                        "Check Snow.......... ", "Direct Video........ ", "Confirm Quit........ "};
+  const std::string values[] = {mask, "by Extension", "PKARC", "No", "Yes", "Yes"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string& row = summary[static_cast<size_t>(5 + i)];
+    EXPECT_EQ(row.substr(0, row.find("  ")), rows[i] + values[i]) << pages[1];
+  }
 }
 
 TEST(EditorRun, FileMaskAndColourWritten) {

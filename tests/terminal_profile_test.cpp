@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/terminal_output.h"
+#include "platform/terminal_profile.h"
 #include "platform/terminfo.h"
 
 namespace vantor {

@@ -64,11 +64,9 @@ const char* ArcUtilityLabel(uint8_t value) {
   }
 }
 
-const char* BooleanText(uint8_t value) {
-  if (value == 1) return "Yes";
-  if (value == 0) return "No ";
-  return "";
-}
+// Any byte but 0 is true, as the toggle, the summary and the write take it
+// (the write stores it as 1); the blank after "No" covers a "Yes" before it.
+const char* BooleanText(uint8_t value) { return value != 0 ? "Yes" : "No "; }
 
 ShortString<80> ValueText(int item) {
   const DefaultsRecordType& d = DefaultsRecord;

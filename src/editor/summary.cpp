@@ -22,8 +22,8 @@ const char* ArcUtilityName(uint8_t value) {
   }
 }
 
-// Only a 1 is a yes here; any other byte read from the target counts as no.
-const char* YesNo(uint8_t value) { return value == 1 ? "Yes" : "No"; }
+// What the write will store: any byte but 0 is written as 1, which is yes.
+const char* YesNo(uint8_t value) { return value != 0 ? "Yes" : "No"; }
 
 void SummaryLine(int16_t row, std::string_view label, std::string_view value) {
   WriteAt(1, row, ColourRole[1], label);

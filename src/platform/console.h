@@ -22,9 +22,14 @@ inline constexpr int kBiosModeSelectOffset = 0x65;  // last value of the mode-se
 
 // The attribute every write uses. Callers assign it.
 extern uint8_t TextAttribute;
-// The console's own output switches: wait for retrace on a colour adapter,
-// write into screen memory rather than through the BIOS. Only the defaults
-// menu sets them; the virtual console records them and hosts may show them.
+// The installer's own output switches, as the defaults menu sets them (Enter
+// on its snow and direct-write items makes them follow the new value): on a
+// PC, SnowCheck waits for the retrace before each access to a colour
+// adapter's screen memory and DirectWrites writes there rather than through
+// the BIOS. This virtual console has neither a retrace nor a BIOS path, so
+// its writes are the same either way: neither it nor any host reads the
+// switches, which only record the menu's choice. ResetConsole sets them to
+// false and true.
 extern bool SnowCheck;
 extern bool DirectWrites;
 
@@ -43,14 +48,16 @@ uint8_t CursorRow();
 
 // Writes width minus length blanks first when the width is larger, then the
 // text, advancing the cursor with wrap at column 80 and scroll past row 25.
+// Every byte of the text is a code-page-437 glyph, control bytes included.
 void WriteText(std::string_view text, int width = 0);
 template <int N>
 void WriteText(const ShortString<N>& text, int width = 0) {
   WriteText(text.View(), width);
 }
-// One character; 8 moves the cursor one column left without erasing.
+// One glyph, as in WriteText; only 8 is not drawn: it moves the cursor one
+// column left without erasing.
 void WriteChar(uint8_t ch);
-void WriteNewLine();  // column 1 of the next row, scrolling at the bottom
+void WriteNewLine();  // column 1 of the next row, scrolling at the bottom: the one line end
 
 // Waits for a key and returns its character; an extended key gives 0 and its
 // scan code is then waiting. Ctrl-Break (or the end of piped input) writes

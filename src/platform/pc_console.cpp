@@ -59,6 +59,36 @@ void NextRow() {
   }
 }
 
+// One glyph at the cursor in TextAttribute; the cursor advances, wrapping
+// after column 80 and scrolling past row 25.
+void PutGlyph(uint8_t ch) {
+  uint8_t* cell = Cell(cursorColumn, cursorRow);
+  cell[0] = ch;
+  cell[1] = TextAttribute;
+  if (++cursorColumn > kScreenColumns) {
+    cursorColumn = 1;
+    NextRow();
+  }
+}
+
+// PutGlyph for the leading bytes of `text` that go into the cursor's row, up
+// to its end; how many it took.
+size_t PutGlyphRun(std::string_view text) {
+  const size_t room = static_cast<size_t>(kScreenColumns - cursorColumn + 1);
+  const size_t n = text.size() < room ? text.size() : room;
+  uint8_t* cell = Cell(cursorColumn, cursorRow);
+  for (size_t i = 0; i < n; ++i) {
+    cell[2 * i] = static_cast<uint8_t>(text[i]);
+    cell[2 * i + 1] = TextAttribute;
+  }
+  cursorColumn += static_cast<int>(n);
+  if (cursorColumn > kScreenColumns) {
+    cursorColumn = 1;
+    NextRow();
+  }
+  return n;
+}
+
 }  // namespace
 
 void InstallConsoleHost(ConsoleHost* h) { host = h; }
@@ -128,65 +158,19 @@ void MoveCursor(int column, int row) {
 uint8_t CursorColumn() { return static_cast<uint8_t>(cursorColumn); }
 uint8_t CursorRow() { return static_cast<uint8_t>(cursorRow); }
 
+// Every byte is a glyph of code page 437: the 7, 10 and 13 of a mask or a
+// version read from the target show as the PC shows them, not as a bell or a
+// line end. Only WriteNewLine goes to the next line.
 void WriteChar(uint8_t ch) {
-  switch (ch) {
-    case 8:
-      if (cursorColumn > 1) --cursorColumn;
-      return;
-    case 10:
-      NextRow();
-      return;
-    case 13:
-      cursorColumn = 1;
-      return;
-    case 7:
-      if (host) {
-        host->StartTone(800);
-        host->Delay(100);
-        host->StopTone();
-      }
-      return;
-    default:
-      break;
+  if (ch == 8) {
+    if (cursorColumn > 1) --cursorColumn;
+    return;
   }
-  uint8_t* cell = Cell(cursorColumn, cursorRow);
-  cell[0] = ch;
-  cell[1] = TextAttribute;
-  if (++cursorColumn > kScreenColumns) {
-    cursorColumn = 1;
-    NextRow();
-  }
+  PutGlyph(ch);
 }
 
-namespace {
-
-bool IsTeletypeControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
-
-// Writes the leading characters of `text` that WriteChar would put into
-// cells of the cursor's row, up to the row's end or the first control
-// character, with the same wrap after column 80; how many it took.
-size_t WriteRun(std::string_view text) {
-  const size_t room = static_cast<size_t>(kScreenColumns - cursorColumn + 1);
-  uint8_t* cell = Cell(cursorColumn, cursorRow);
-  size_t n = 0;
-  for (; n < text.size() && n < room; ++n) {
-    const auto ch = static_cast<uint8_t>(text[n]);
-    if (IsTeletypeControl(ch)) break;
-    cell[2 * n] = ch;
-    cell[2 * n + 1] = TextAttribute;
-  }
-  cursorColumn += static_cast<int>(n);
-  if (cursorColumn > kScreenColumns) {
-    cursorColumn = 1;
-    NextRow();
-  }
-  return n;
-}
-
-}  // namespace
-
-// Character by character as WriteChar goes, but a row's run of plain
-// characters at a time: drawing a screen is mostly such runs.
+// PutGlyph for every byte, but a row's run of them at a time: drawing a
+// screen is mostly such runs.
 void WriteText(std::string_view text, int width) {
   static constexpr auto kBlanks = [] {
     std::array<char, kScreenColumns> blanks{};
@@ -195,16 +179,9 @@ void WriteText(std::string_view text, int width) {
   }();
   for (int pad = width - static_cast<int>(text.size()); pad > 0;) {
     const size_t run = static_cast<size_t>(pad < kScreenColumns ? pad : kScreenColumns);
-    pad -= static_cast<int>(WriteRun(std::string_view(kBlanks.data(), run)));
+    pad -= static_cast<int>(PutGlyphRun(std::string_view(kBlanks.data(), run)));
   }
-  while (!text.empty()) {
-    size_t n = WriteRun(text);
-    if (n == 0) {  // a control character
-      WriteChar(static_cast<uint8_t>(text.front()));
-      n = 1;
-    }
-    text.remove_prefix(n);
-  }
+  while (!text.empty()) text.remove_prefix(PutGlyphRun(text));
 }
 
 void WriteNewLine() {

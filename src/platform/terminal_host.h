@@ -3,6 +3,8 @@
 // The terminal is cleared when the run starts, the 80x25 screen stands at its
 // top left, and when the run ends the last screen stays visible with the
 // terminal's modes as they were found.
+// The host's jobs have a file each, terminal_*.cpp, named below where they
+// are declared.
 #pragma once
 
 #include <chrono>
@@ -15,27 +17,29 @@
 #include "platform/console_host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
+#include "platform/terminal_signals.h"
 
 namespace vantor {
 
 class TerminalHost : public ConsoleHost {
  public:
   // Takes over the terminal on these descriptors; null (and the terminal
-  // untouched) when they are not a terminal that can be driven: no terminfo
-  // description, or one without cursor addressing or clearing.
+  // untouched) when they are not a terminal that can be driven: neither
+  // TERM's terminfo description nor its xterm stand-in is installed, the one
+  // loaded lacks cursor addressing or clearing, or the modes cannot be read.
   static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd);
   ~TerminalHost() override;
 
   bool Monochrome() const override {
     return presenter_.profile().colours == ColourDepth::Monochrome;
   }
-  int NextKey() override;
-  bool KeyWaiting() override;
-  void StartTone(unsigned hertz) override;
-  void StopTone() override;
-  void Delay(unsigned milliseconds) override;
-  void Present() override;
-  void Finish(int exitCode) override;
+  int NextKey() override;                      // terminal_keys.cpp
+  bool KeyWaiting() override;                  // terminal_keys.cpp
+  void StartTone(unsigned hertz) override;     // terminal_tone.cpp
+  void StopTone() override;                    // terminal_tone.cpp
+  void Delay(unsigned milliseconds) override;  // terminal_wait.cpp
+  void Present() override;                     // terminal_frames.cpp
+  void Finish(int exitCode) override;          // terminal_host.cpp
 
   // What has gone to the terminal so far: frames (screens presented that
   // needed any bytes) and bytes in all.
@@ -46,40 +50,62 @@ class TerminalHost : public ConsoleHost {
   const OutputCounts& outputCounts() const { return counts_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static long long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  }
+
   TerminalHost(int inputFd, int outputFd, const termios& saved, const TerminalProfile& profile,
-               bool utf8, bool linuxConsole, int wakeRead, int wakeWrite);
+               bool utf8, bool linuxConsole);
+  // terminal_host.cpp: installs the signal handlers, enters raw mode and
+  // clears the terminal.
   void Begin();
+
+  // terminal_modes.cpp
   void EnterRawMode();
   void RestoreModes();
+
+  // terminal_frames.cpp
   void Write(const std::string& bytes);
   void ClearAndPaint();
   // What a signal handler writes if the run ends before the next frame.
   void SetExitBytes(int column, int row);
-  // Re-reads the terminal's size: below 80x25 the notice replaces the
-  // screen; otherwise the screen is painted afresh if asked or if it had
-  // been replaced.
+
+  // terminal_size.cpp: re-reads the terminal's size: below 80x25 the notice
+  // replaces the screen; otherwise the screen is painted afresh if asked or
+  // if the notice had replaced it.
   void CheckSize(bool repaint);
   void ShowNotice(int width, int height);
-  // Handles what signals asked for, then waits until input can be read
-  // (true), the time is up or a signal comes (false); a negative time never
-  // ends by itself. Input is watched while the size notice shows only when
-  // whileTooSmall says so.
+
+  // terminal_wait.cpp: handles what signals asked for, then waits until
+  // input can be read (true), the time is up or a signal comes (false); a
+  // negative time never ends by itself. A wait for input while the size
+  // notice shows returns false at once unless whileTooSmall says so: the
+  // caller goes on to wait for the size.
   bool Wait(int milliseconds, bool forInput, bool whileTooSmall = false);
   void HandleSignals();
+
+  // terminal_suspend.cpp
   void Suspend();
-  // Reads what input is waiting, without waiting, and decodes it.
+
+  // terminal_keys.cpp: reads what input is waiting, without waiting, and
+  // decodes it into the queue; Ctrl-Z suspends at once, and an escape
+  // sequence left incomplete past the timeout is taken as it stands.
   void ReadWaitingInput();
   int TakeKey();
+
+  // terminal_tone.cpp: what silences a sounding tone ("" when nothing does).
+  std::string ToneStopBytes() const;
 
   int in_, out_;
   termios saved_;
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
   bool linuxConsole_;
-  int wakeRead_, wakeWrite_;
+  WakePipe wake_;
   std::deque<int> keys_;
   bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
-  std::chrono::steady_clock::time_point lastInput_{};
+  Clock::time_point lastInput_{};
   bool tooSmall_ = false;
   bool toneSounding_ = false;
   bool finished_ = false;

@@ -10,63 +10,9 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/terminal_profile.h"
 
 namespace vantor {
-
-enum class ColourDepth : uint8_t {
-  Monochrome,  // bold, underline, blink and reverse only, as a monochrome adapter shows them
-  Ansi8,       // SGR 30-37/40-47, bright foregrounds as bold
-  Ansi16,      // SGR 30-37/90-97 foreground, 40-47 background
-  Xterm256,    // SGR 38;5;n / 48;5;n
-  TrueColour,  // SGR 38;2;r;g;b / 48;2;r;g;b
-};
-
-enum class GlyphSet : uint8_t {
-  Utf8,         // every PC character in its Unicode form
-  LineDrawing,  // ASCII, with the box characters from the terminal's line-drawing set
-  Ascii,        // ASCII only, with stand-ins
-};
-
-// What the presenter needs to know of a terminal. The strings are terminfo
-// capabilities with padding removed; an empty string means the terminal
-// lacks it. Parameterised ones are filled in by the presenter.
-struct TerminalProfile {
-  ColourDepth colours = ColourDepth::Ansi16;
-  GlyphSet glyphs = GlyphSet::Utf8;
-  std::string cursorAddress;    // cup (row, column), required
-  std::string columnAddress;    // hpa
-  std::string rowAddress;       // vpa
-  std::string cursorRightBy;    // cuf
-  std::string cursorRight;      // cuf1
-  std::string cursorLeft;       // cub1
-  std::string cursorDown;       // cud1
-  std::string carriageReturn;   // cr
-  std::string clearScreen;      // clear, required
-  std::string resetAttributes;  // sgr0
-  std::string bold, underline, blink, reverse;  // monochrome, where SGR cannot be combined
-  bool ansiAttributes = true;   // SGR parameters may be combined as ESC [ a ; b m
-  std::string hideCursor;       // civis
-  std::string showCursor;       // cnorm
-  std::string cursorShape;      // Ss (DECSCUSR style number)
-  std::string cursorShapeReset;  // Se
-  std::string enableLineDrawing;  // enacs: sent once before the set is used
-  std::string enterLineDrawing;  // smacs
-  std::string exitLineDrawing;   // rmacs
-  std::string lineDrawingMap;    // acsc: pairs of (VT100 character, this terminal's)
-  // Writing the last column moves the cursor to the next line at once
-  // (automatic margins without the xterm-style delayed wrap).
-  bool wrapsImmediately = false;
-};
-
-struct TerminalEnvironment {
-  std::string term;      // TERM
-  std::string colorTerm;  // COLORTERM
-  bool noColour = false;  // NO_COLOR set and non-empty
-  bool utf8 = false;      // the locale's character set is UTF-8
-};
-
-// The profile of the terminal whose terminfo description is loaded.
-TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);
 
 class ScreenPresenter {
  public:
@@ -77,8 +23,8 @@ class ScreenPresenter {
   // Appends the start of a run: attributes reset and the terminal cleared.
   // The next frame paints every cell.
   void Clear(std::string& out);
-  // The terminal's picture is unknown (after a resize or a resume): the
-  // next frame paints every cell and sets every attribute afresh.
+  // The terminal's picture is unknown (something else has been drawn over
+  // it): the next frame paints every cell and sets every attribute afresh.
   void Invalidate();
 
   // Appends what turns the terminal's picture into this screen (4000 bytes
@@ -107,7 +53,6 @@ class ScreenPresenter {
   uint8_t CareOf(uint16_t look) const;
   bool PenFits(uint16_t look) const;
   void SetPen(uint16_t look, std::string& out);
-  void AppendStyle(uint8_t from, uint8_t to, bool fromKnown, std::string& out) const;
   void PutGlyph(uint8_t glyph, std::string& out);
   void MoveTo(int column, int row, const uint16_t* looks, std::string& out);
   // The cursor address of a cell, formatted the first time it is needed

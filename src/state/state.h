@@ -28,8 +28,8 @@ enum DefaultsField : int {
 };
 
 // The working copy of the defaults read from the target. The three booleans
-// hold the byte as read: any value but 0 means true; the menu shows "Yes" for
-// 1 and "No " for 0 only, and the write stores 1 or 0.
+// hold the byte as read: any value but 0 means true, and the menu and the
+// summary show it as "Yes"; the write stores 1 or 0.
 struct DefaultsRecordType {
   ColourTable TargetColours = {};
   int16_t SortChoice = 0;

@@ -1,5 +1,6 @@
 """The manual page and its short form: `cmake --install` puts bin/vantor and
-share/man/man1/vantor.1 under the prefix; the page renders without warnings;
+share/man/man1/vantor.1 under the prefix; the page passes `mandoc -Tlint`
+(its date included) and renders in groff without warnings;
 `vantor --help` names every switch, exit status and environment variable
 that the page describes, and `--version` the version the page is for.
 """
@@ -36,6 +37,11 @@ def test(arguments):
         for path in ("bin/vantor", "share/man/man1/vantor.1"):
             h.check(os.path.isfile(os.path.join(prefix, path)), f"{path} not installed")
         h.check(os.access(os.path.join(prefix, "bin/vantor"), os.X_OK), "bin/vantor not executable")
+
+    h.check(shutil.which("mandoc"), "mandoc is not installed (tools/ensure-deps.sh test installs it)")
+    result = subprocess.run(["mandoc", "-Tlint", PAGE], capture_output=True, text=True)
+    h.check(result.returncode == 0 and not (result.stdout + result.stderr).strip(),
+            f"mandoc -Tlint reports: {result.stdout}{result.stderr}")
 
     if shutil.which("groff"):
         result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", PAGE],
