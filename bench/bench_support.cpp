@@ -12,6 +12,7 @@
 #include "driver/run.h"
 #include "state/state.h"
 #include "platform/console.h"
+#include "host_faults.h"
 #include "platform/dos.h"
 #include "platform/terminfo.h"
 #include "sample_target.h"
@@ -103,7 +104,7 @@ void PrepareCore(ConsoleHost& host, const std::string& directory,
   InstallConsoleHost(&host);
   ResetConsole(host.Monochrome() ? Adapter::Monochrome : Adapter::Colour);
   SetTerminateHandler(EndByThrowing);
-  DisarmFaults();
+  testing::DisarmHostFaults();
   StartRun();
   InitDosServices(static_cast<int>(argv.size() - 1), argv.data(), envp, "/nonexistent/vantor");
 }

@@ -1,7 +1,8 @@
-// System calls made on the target: the DOS services' own count in this
-// process (access, open, fstat, pread, pwrite, futimens and close of the
-// file; the directory reads of a look-up without regard to case counted
-// apart), and a cross-check of whole runs of the real binary under strace.
+// System calls made on the target: the count of the watch on the host's
+// calls in this process (access, open, fstat, pread, pwrite, futimens and
+// close of the file; the directory reads of a look-up without regard to case
+// counted apart), and a cross-check of whole runs of the real binary under
+// strace.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "bench_support.h"
+#include "host_faults.h"
 #include "driver/run.h"
 #include "state/state.h"
 #include "platform/batch_host.h"
@@ -43,10 +45,10 @@ uint32_t Counted(const std::string& name, const std::string& keys,
   BatchHost host = BatchHost::FromKeys(keys);
   PrepareCore(host, dir.path(), args);
   if (CatchEnd(setUp) >= 0) throw std::runtime_error("the run ended while being set up");
-  ResetCallCounts();
+  testing::ResetCallCounts();
   int code = CatchEnd(piece);
-  uint32_t calls = SystemCallCount();
-  if (directoryCalls) *directoryCalls = DirectoryCallCount();
+  uint32_t calls = testing::SystemCallCount();
+  if (directoryCalls) *directoryCalls = testing::DirectoryCallCount();
   if (code > 0) throw std::runtime_error("a counted piece failed with exit code " + std::to_string(code));
   return calls;
 }

@@ -1,13 +1,14 @@
-// Fuzzes key streams through the whole program on the batch host, on the
-// sample target: the first byte picks the command-line switches, the rest
-// are the keys. Nothing may crash or hang, and a write may change only the
-// value places of the defaults block and the four flag bytes.
+// Fuzzes key streams through the whole program on the quiet host, on the
+// sample target in memory: the first byte picks the command-line switches,
+// the rest are the keys. Nothing may crash or hang, and a write may change
+// only the value places of the defaults block and the four flag bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/batch_host.h"
 #include "state/state.h"
 #include "fuzz_support.h"
 #include "reference_layout.h"
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return places;
   }();
   const std::string path = fuzzing::FuzzDirectory() + "/ZUMO.EXE";
-  testing::WriteFileBytes(path, original);
+  static bool written = true;  // the file needs its original bytes (again)
+  if (written) testing::WriteFileBytes(path, original);
 
   std::vector<std::string> args;
   uint8_t pick = size > 0 ? data[0] : 0;
@@ -46,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   testing::RunOptions options;
   options.environment = {"PATH="};
+  options.quiet = true;
   testing::RunResult result = testing::RunProgram(args, keys, options);
   if (result.exitCode != 0 && result.exitCode != 255) {
-    std::fprintf(stderr, "unexpected exit code %d\n%s", result.exitCode, result.screen.c_str());
+    std::fprintf(stderr, "unexpected exit code %d\n%s", result.exitCode, ScreenAsText().c_str());
     std::abort();
   }
-  fuzzing::CheckOnlyRangesChanged(original, testing::ReadFileBytes(path), allowed, "a run");
+  written = fuzzing::TargetWritten();
+  if (written) fuzzing::CheckOnlyRangesChanged(original, testing::ReadFileBytes(path), allowed, "a run");
   return 0;
 }

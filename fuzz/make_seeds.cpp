@@ -1,5 +1,8 @@
 // Writes the seed corpus of the fuzz targets: target files from the fixture
-// builder (one per shape that matters) and key streams of typical sessions.
+// builder (one per shape that matters, behind the byte that picks the
+// scenario) and key streams of typical sessions. The key streams are short
+// on purpose: the fuzzer lengthens them as it goes (its -max_len is far
+// above them), and short runs keep it fast from the start.
 #include <cstdio>
 #include <string>
 
@@ -19,16 +22,25 @@ int main(int argc, char** argv) {
     WriteFileBytes(dir + "/" + name, bytes);
   };
 
-  write("target_file/reference", BuildTarget().bytes);
-  write("target_file/sample", vantor::sample::SampleTargetBytes());
+  // Target files, each behind the byte that picks the scenario: 0 the
+  // defaults read and written back, 1 to 4 the switches.
+  auto target = [&](const std::string& name, const std::string& bytes, int scenario = 0) {
+    write("target_file/" + name, std::string(1, static_cast<char>(scenario)) + bytes);
+  };
+  target("reference", BuildTarget().bytes);
+  const std::string sample = vantor::sample::SampleTargetBytes();
+  target("sample", sample);
+  const char* const kSwitches[] = {"novice", "video", "sort_direction", "mouse"};
+  for (int k = 0; k < 4; ++k) target(std::string("sample_") + kSwitches[k], sample, k + 1);
   TargetShape small;
   small.size = 400;
   small.blockFromEnd = 399;
   small.flags[1].present = small.flags[2].present = small.flags[3].present = false;
-  write("target_file/smallest", BuildTarget(small).bytes);
+  target("smallest", BuildTarget(small).bytes);
+  target("smallest_novice", BuildTarget(small).bytes, 1);
   TargetShape old;
   old.version = VersionBytes("3.1B");
-  write("target_file/old_version", BuildTarget(old).bytes);
+  target("old_version", BuildTarget(old).bytes);
   TargetShape odd;
   odd.mask = StoredString(12, 200, "*.COM");
   odd.version = StoredString(6, 255, "M3.1H");
@@ -36,28 +48,31 @@ int main(int argc, char** argv) {
   odd.sortHigh = 1;
   odd.snow = 255;
   odd.archiver = 3;
-  write("target_file/odd_values", BuildTarget(odd).bytes);
+  target("odd_values", BuildTarget(odd).bytes);
   TargetShape missing;
   missing.fieldPresent[2] = missing.fieldPresent[7] = false;
-  write("target_file/missing_markers", BuildTarget(missing).bytes);
+  target("missing_markers", BuildTarget(missing).bytes);
   TargetShape shortBlock;
   shortBlock.size = 600;
   shortBlock.blockFromEnd = 200;
-  write("target_file/short_block", BuildTarget(shortBlock).bytes);
+  target("short_block", BuildTarget(shortBlock).bytes);
 
-  // Key streams: the first byte picks switches (bit 1 /NOVICE, bit 0 /M).
-  const std::string down(std::string("\0P", 2));
-  std::string sevenDowns;
-  for (int i = 0; i < 7; ++i) sevenDowns += down;
-  write("keys/typical_run", std::string(1, '\0') + "\r" + sevenDowns + "\ry");
-  const std::string right(std::string("\0M", 2));
-  std::string sixDowns;
-  for (int i = 0; i < 6; ++i) sixDowns += down;
-  write("keys/colour_picker",
-        std::string(1, '\0') + sixDowns + "\r\r" + right + right + down + "\r\x1b\x1b" + "y");
-  write("keys/mask_entry", std::string(1, '\0') + std::string("\0P", 2) + "\r*.PAS\r\x1b" + "y");
-  write("keys/novice_switch", std::string(1, '\x02') + "y\x1b");
-  write("keys/mono_escape", std::string(1, '\x01') + "\x1bn");
+  // Key streams: the first byte picks switches (bit 0 /M, bit 1 /NOVICE,
+  // bit 2 /EGA, bit 3 /I, bit 4 /MOUSE).
+  const std::string down("\0P", 2), right("\0M", 2);
+  auto times = [](int n, const std::string& key) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += key;
+    return keys;
+  };
+  auto keys = [&](const std::string& name, char switches, const std::string& stream) {
+    write("keys/" + name, std::string(1, switches) + stream);
+  };
+  keys("typical_run", 0, "\r" + times(7, down) + "\ry");
+  keys("colour_picker", 0, times(6, down) + "\r\r" + right + right + down + "\r\x1b\x1b" + "y");
+  keys("mask_entry", 0, down + "\r*.PAS\r\x1b" + "y");
+  keys("novice_switch", 2, "y\x1b");
+  keys("mono_escape", 1, "\x1bn");
 
   // Key-decoder scripts (see key_decoder_fuzz.cpp): a flags byte (1 UTF-8,
   // 2 the terminal's key strings), then steps.

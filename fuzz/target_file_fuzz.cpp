@@ -1,6 +1,9 @@
 // Fuzzes the target-file path: arbitrary file contents through the marker
-// scan, ReadDefaults, WriteDefaults and a switch. Nothing may crash, hang or
-// change a byte that is not one of the values written.
+// scan and either ReadDefaults and WriteDefaults or one switch. The first
+// byte picks which (modulo 5: 0 the defaults, read, all changed and written
+// back; 1 to 4 the switches in their order, answered yes); the rest is the
+// file. Nothing may crash, hang or change a byte that is not one of the
+// values written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,14 +21,6 @@ using vantor::fuzzing::Range;
 
 namespace {
 
-const char* const kEnv[] = {"PATH=", nullptr};
-const char* const kArgv[] = {"vantor", nullptr};
-
-void Fresh(std::string_view keys) {
-  testing::FreshConsole(keys);
-  InitDosServices(1, kArgv, kEnv, "/nonexistent/vantor");
-}
-
 // Changes every value, so that every value place is written.
 void ChangeEverything() {
   for (int i = 1; i <= kColourSlots; ++i) DefaultsRecord.TargetColours[i] ^= 0x5A;
@@ -39,48 +34,57 @@ void ChangeEverything() {
     DefaultsRecord.TargetVersion.Delete(1);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzzing::FuzzDirectory() + "/ZUMO.EXE";
-  const std::string original(reinterpret_cast<const char*>(data), size);
-  testing::WriteFileBytes(path, original);
-
-  // The defaults: read, change everything, write back.
-  Fresh("");
+// The defaults: read, change everything, write back.
+void Defaults(const std::string& path, const std::string& original) {
+  fuzzing::QuietRun("");
   if (testing::CatchEnd([] { ReadDefaults(); }) == -1) {
     std::vector<Range> places = fuzzing::ValuePlaces();
     ChangeEverything();
     testing::CatchEnd([] { WriteDefaults(); });
-    fuzzing::CheckOnlyRangesChanged(original, testing::ReadFileBytes(path), places, "WriteDefaults");
-  } else {
+    if (fuzzing::TargetWritten())
+      fuzzing::CheckOnlyRangesChanged(original, testing::ReadFileBytes(path), places, "WriteDefaults");
+  } else if (fuzzing::TargetWritten()) {
     fuzzing::CheckOnlyRangesChanged(original, testing::ReadFileBytes(path), {}, "ReadDefaults");
   }
+}
 
-  // Each switch answered yes may change its one flag byte, and nothing else.
-  const SwitchParameters* switches[] = {&kNoviceSwitch, &kVideoSwitch, &kSortDirSwitch,
-                                        &kMouseSwitch};
-  for (const SwitchParameters* s : switches) {
-    testing::WriteFileBytes(path, original);
-    Fresh("y");
-    static const SwitchParameters* current;
-    current = s;
-    testing::CatchEnd([] { SettingSwitch(*current); });
-    const std::string after = testing::ReadFileBytes(path);
-    std::vector<Range> flag;
-    size_t changed = 0;
-    for (size_t i = 0; i < original.size() && i < after.size(); ++i)
-      if (original[i] != after[i]) {
-        ++changed;
-        flag.push_back({static_cast<int64_t>(i), static_cast<int64_t>(i) + 1});
-      }
-    // The one byte that may change is the one right behind the switch's marker.
-    std::string_view marker(s->marker);
-    bool behindMarker =
-        changed == 1 && flag[0].begin >= static_cast<int64_t>(marker.size()) &&
-        original.compare(static_cast<size_t>(flag[0].begin) - marker.size(), marker.size(), marker) == 0;
-    fuzzing::CheckOnlyRangesChanged(original, after, behindMarker ? flag : std::vector<Range>{},
-                                    s->marker);
+// A switch answered yes may change its one flag byte, and nothing else.
+void Switch(const SwitchParameters& parameters, const std::string& path, const std::string& original) {
+  fuzzing::QuietRun("y");
+  static const SwitchParameters* current;
+  current = &parameters;
+  testing::CatchEnd([] { SettingSwitch(*current); });
+  if (!fuzzing::TargetWritten()) return;
+  const std::string after = testing::ReadFileBytes(path);
+  std::vector<Range> flag;
+  size_t changed = 0;
+  for (size_t i = 0; i < original.size() && i < after.size(); ++i)
+    if (original[i] != after[i]) {
+      ++changed;
+      flag.push_back({static_cast<int64_t>(i), static_cast<int64_t>(i) + 1});
+    }
+  // The one byte that may change is the one right behind the switch's marker.
+  const std::string_view marker(parameters.marker);
+  const bool behindMarker =
+      changed == 1 && flag[0].begin >= static_cast<int64_t>(marker.size()) &&
+      original.compare(static_cast<size_t>(flag[0].begin) - marker.size(), marker.size(), marker) == 0;
+  fuzzing::CheckOnlyRangesChanged(original, after, behindMarker ? flag : std::vector<Range>{},
+                                  parameters.marker);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const int scenario = size > 0 ? data[0] % 5 : 0;
+  const std::string original = size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : "";
+  const std::string path = fuzzing::FuzzDirectory() + "/ZUMO.EXE";
+  testing::WriteFileBytes(path, original);
+  const SwitchParameters* const switches[] = {&kNoviceSwitch, &kVideoSwitch, &kSortDirSwitch,
+                                              &kMouseSwitch};
+  if (scenario == 0) {
+    Defaults(path, original);
+  } else {
+    Switch(*switches[scenario - 1], path, original);
   }
   return 0;
 }

@@ -40,6 +40,55 @@ TEST(Console, WriteTextPadsWrapsAndScrolls) {
   EXPECT_EQ(CursorRow(), 25);
 }
 
+// WriteText puts a row's run of glyphs at a time: whatever the text, the
+// screen and the cursor end as writing it one WriteChar at a time leaves
+// them (wraps, scrolls and pads included; the backspace, which only WriteChar
+// takes as a move, left out).
+TEST(Console, WriteTextDrawsAsWriteCharDoes) {
+  std::string everything;
+  for (int i = 0; i < 700; ++i) {
+    const auto byte = static_cast<char>((i * 37 + i / 7) & 0xFF);
+    everything += byte == '\b' ? 'b' : byte;
+  }
+  struct Case {
+    int column, row, width;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 1, 0, everything},
+      {79, 25, 0, everything},           // wraps and scrolls at once
+      {40, 3, 200, "ab"},                // pads over several rows
+      {80, 10, 0, "\r\n\a x\n\ny"},  // a control character at a row's end
+      {1, 25, 81, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.column << "," << c.row << " width " << c.width);
+    std::string expected;
+    int expectedColumn = 0, expectedRow = 0;
+    for (const bool whole : {false, true}) {
+      FreshConsole("");
+      TextAttribute = 0x1E;
+      MoveCursor(c.column, c.row);
+      if (whole) {
+        WriteText(c.text, c.width);
+      } else {
+        for (int pad = c.width - static_cast<int>(c.text.size()); pad > 0; --pad) WriteChar(' ');
+        for (char ch : c.text) WriteChar(static_cast<uint8_t>(ch));
+      }
+      const std::string screen(reinterpret_cast<const char*>(ScreenMemory()), kScreenBytes);
+      if (!whole) {
+        expected = screen;
+        expectedColumn = CursorColumn();
+        expectedRow = CursorRow();
+        continue;
+      }
+      EXPECT_TRUE(screen == expected);
+      EXPECT_EQ(CursorColumn(), expectedColumn);
+      EXPECT_EQ(CursorRow(), expectedRow);
+    }
+  }
+}
+
 TEST(Console, WritingTheBottomRightCellScrolls) {
   FreshConsole("");
   MoveCursor(1, 1);

@@ -1,6 +1,6 @@
 // The DOS file services on real files: byte access through the cache, the
 // positions, the runtime error report, the date and time stamp, the cost in
-// system calls, and the fault injector.
+// system calls, and failed host calls.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
 #include "state/state.h"
@@ -31,6 +32,7 @@ using testing::FreshConsole;
 using testing::ReadFileBytes;
 using testing::RowText;
 using testing::ScratchDir;
+using testing::HostCall;
 using testing::WriteFileBytes;
 
 // Bytes that differ from their neighbours, so that a byte from the wrong
@@ -248,43 +250,56 @@ TEST(DosFiles, ModificationTimeSurvivesAPatchToTheNanosecond) {
   SetModificationTime(first, firstTime);
   SetModificationTime(second, secondTime);
 
+  // All in one run, which keeps the exact times behind the stamps it was given.
+  FreshConsole("");
   auto reader = std::make_unique<DosFile>();
-  Open(*reader, first);
-  const uint32_t firstStamp = GetFileTime(*reader);
-  CloseFile(*reader);
-  // Another file's stamp is read in between, as a second operation may.
-  Open(*reader, second);
-  const uint32_t secondStamp = GetFileTime(*reader);
-  CloseFile(*reader);
-  ASSERT_NE(firstStamp, 0u);
-  ASSERT_NE(secondStamp, 0u);
-
-  // The write is a later open into another DosFile.
   auto writer = std::make_unique<DosFile>();
-  Open(*writer, first);
-  SeekFile(*writer, 3);
-  WriteByte(*writer, 'x');
-  SetFileTime(*writer, firstStamp);
-  SeekFile(*writer, 90);
-  WriteByte(*writer, 'y');  // written after the stamp was asked for
-  CloseFile(*writer);
-  EXPECT_TRUE(SameTime(ModificationTime(first), firstTime));
-  std::string expected = Pattern(100);
-  expected[3] = 'x';
-  expected[90] = 'y';
-  EXPECT_EQ(ReadFileBytes(first), expected);
+  uint32_t firstStamp = 0;
+  const int ended = CatchEnd([&] {
+    OpenTargetFile(*reader, FileName(first));
+    firstStamp = GetFileTime(*reader);
+    CloseFile(*reader);
+    // Another file's stamp is read in between, as a second operation may.
+    OpenTargetFile(*reader, FileName(second));
+    const uint32_t secondStamp = GetFileTime(*reader);
+    CloseFile(*reader);
+    ASSERT_NE(firstStamp, 0u);
+    ASSERT_NE(secondStamp, 0u);
 
-  // Within one open as well; once writes have gone into the file, its stamp
-  // is that of the write.
-  Open(*writer, second);
-  EXPECT_EQ(GetFileTime(*writer), secondStamp);
-  WriteByte(*writer, 'z');
-  SeekFile(*writer, DosFile::kBufferSize + 10);
-  ReadByte(*writer);  // another piece: the pending write goes into the file
-  SetFileTime(*writer, secondStamp);
-  EXPECT_GT(GetFileTime(*writer), secondStamp);
+    // The write is a later open into another DosFile.
+    OpenTargetFile(*writer, FileName(first));
+    SeekFile(*writer, 3);
+    WriteByte(*writer, 'x');
+    SetFileTime(*writer, firstStamp);
+    SeekFile(*writer, 90);
+    WriteByte(*writer, 'y');  // written after the stamp was asked for
+    CloseFile(*writer);
+    EXPECT_TRUE(SameTime(ModificationTime(first), firstTime));
+    std::string expected = Pattern(100);
+    expected[3] = 'x';
+    expected[90] = 'y';
+    EXPECT_EQ(ReadFileBytes(first), expected);
+
+    // Within one open as well; once writes have gone into the file, its stamp
+    // is that of the write.
+    OpenTargetFile(*writer, FileName(second));
+    EXPECT_EQ(GetFileTime(*writer), secondStamp);
+    WriteByte(*writer, 'z');
+    SeekFile(*writer, DosFile::kBufferSize + 10);
+    ReadByte(*writer);  // another piece: the pending write goes into the file
+    SetFileTime(*writer, secondStamp);
+    EXPECT_GT(GetFileTime(*writer), secondStamp);
+    CloseFile(*writer);
+    EXPECT_TRUE(SameTime(ModificationTime(second), secondTime));
+  });
+  ASSERT_EQ(ended, -1) << RowText(1);
+
+  // A new run knows the stamp only as what it says: the whole seconds.
+  Open(*writer, first);
+  WriteByte(*writer, 'w');
+  SetFileTime(*writer, firstStamp);
   CloseFile(*writer);
-  EXPECT_TRUE(SameTime(ModificationTime(second), secondTime));
+  EXPECT_TRUE(SameTime(ModificationTime(first), {firstTime.tv_sec - 1, 0}));
 }
 
 TEST(DosFiles, StampsAreLocalTime) {
@@ -359,9 +374,9 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   // Open, stamp, and a marker scan of two windows from 400 bytes before the
   // end, then 255 bytes and a few values further on: one piece read.
   FreshConsole("");
-  ResetCallCounts();
+  testing::ResetCallCounts();
   OpenTargetFile(*f, FileName(path));
-  const uint32_t afterOpen = SystemCallCount();
+  const uint32_t afterOpen = testing::SystemCallCount();
   GetFileTime(*f);
   SeekFile(*f, FileSizeOf(*f) - 400);
   for (int window = 0; window < 2; ++window) {
@@ -372,14 +387,14 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   EXPECT_EQ(ReadByte(*f), static_cast<uint8_t>(content[size - 1]));  // the last window reached the end
   SeekFile(*f, size - 300);
   for (int i = 0; i < 255; ++i) ReadByte(*f);
-  EXPECT_EQ(SystemCallCount() - afterOpen, 1u);  // one pread
+  EXPECT_EQ(testing::SystemCallCount() - afterOpen, 1u);  // one pread
   EXPECT_EQ(fcntl(f->fd, F_GETFL) & O_NONBLOCK, 0);
   CloseFile(*f);
-  EXPECT_EQ(SystemCallCount(), 4u);  // open, fstat, pread, close
+  EXPECT_EQ(testing::SystemCallCount(), 4u);  // open, fstat, pread, close
 
   // Eight values written within 140 bytes, with the stamp set: one piece
   // read to fill the gaps between them, and one pwrite.
-  ResetCallCounts();
+  testing::ResetCallCounts();
   OpenTargetFile(*f, FileName(path));
   std::string expected = content;
   const int32_t offsets[8] = {7, 37, 45, 67, 78, 92, 101, 127};
@@ -392,14 +407,14 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   }
   SetFileTime(*f, 0x50221883);
   CloseFile(*f);
-  EXPECT_EQ(SystemCallCount(), 6u);  // open, fstat, pread, pwrite, futimens, close
+  EXPECT_EQ(testing::SystemCallCount(), 6u);  // open, fstat, pread, pwrite, futimens, close
   EXPECT_EQ(ReadFileBytes(path), expected);
 
   // Reading the whole file in order: one pread per piece.
   Open(*f, path);
-  ResetCallCounts();
+  testing::ResetCallCounts();
   for (int32_t i = 0; i < size; ++i) ASSERT_EQ(ReadByte(*f), static_cast<uint8_t>(expected[i]));
-  EXPECT_EQ(SystemCallCount(), (100u * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
+  EXPECT_EQ(testing::SystemCallCount(), (100u * 1024 + DosFile::kBufferSize - 1) / DosFile::kBufferSize);
   CloseFile(*f);
 }
 
@@ -417,54 +432,40 @@ TEST(DosFiles, AWholeRunWithAWriteCostsFewSystemCalls) {
     testing::RunOptions options;
     options.directory = dir.path();
     options.environment = {"PATH="};
-    ResetCallCounts();
+    testing::ResetCallCounts();
     // Enter on the first item changes it; seven times Down to Exit, Enter, Y.
     std::string keys = "\r";
     for (int i = 0; i < 7; ++i) keys.append("\0P", 2);
     keys += "\rY";
     const testing::RunResult result = testing::RunProgram({}, keys, options);
     EXPECT_EQ(result.exitCode, 0) << result.screen;
-    EXPECT_LE(SystemCallCount(), 20u);
+    EXPECT_LE(testing::SystemCallCount(), 20u);
     EXPECT_NE(ReadFileBytes(path), original);
     EXPECT_TRUE(SameTime(ModificationTime(path), time));
   }
 }
 
-// One sequence of operations on "0123456789", failing at different calls.
-TEST(DosFiles, InjectedFaultsEndTheRunWithEarlierWritesKept) {
+// One sequence of operations on "0123456789", with a host call failing: each
+// host error becomes its DOS error number in the report (the table of
+// dos_errors.h), at the service that met it, and the writes sent before the
+// failure stay in the file. Interrupted calls and short transfers are
+// carried through unseen.
+TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
   ScratchDir dir;
   const std::string path = dir / "T.EXE";
   const timespec original = {1000000000, 250};
-  struct Case {
-    FaultPlan plan;
-    const char* line;
-    const char* content;
-  };
-  const Case cases[] = {
-      {{DosService::kCount, 0, 0}, "", "abc3456789"},
-      {{DosService::OpenTargetFile, 1, 2}, "Runtime error 002 at 0001:0000.", "0123456789"},
-      {{DosService::ReadByte, 2, 161}, "Runtime error 161 at 0003:0006.", "ab23456789"},
-      {{DosService::SeekFile, 2, 152}, "Runtime error 152 at 0002:0007.", "ab23456789"},
-      {{DosService::WriteByte, 3, 101}, "Runtime error 101 at 0004:0002.", "ab23456789"},
-      {{DosService::FileSizeOf, 1, 150}, "Runtime error 150 at 0005:0003.", "abc3456789"},
-      {{DosService::FilePosition, 1, 6}, "Runtime error 006 at 0006:0003.", "abc3456789"},
-      {{DosService::AtEndOfFile, 1, 160}, "Runtime error 160 at 0007:0003.", "abc3456789"},
-      {{DosService::CloseFile, 1, 162}, "Runtime error 162 at 0008:0003.", "abc3456789"},
-  };
   auto f = std::make_unique<DosFile>();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+  auto run = [&](const std::vector<testing::HostFault>& faults) {
     WriteFileBytes(path, "0123456789");
     SetModificationTime(path, original);
-    const int descriptors = OpenDescriptors();
-    const Ending ending = RunOnFreshConsole([&] {
-      ArmFault(c.plan);
+    return RunOnFreshConsole([&] {
+      testing::ArmHostFaults(faults);
       OpenTargetFile(*f, FileName(path));
       const uint32_t stamp = GetFileTime(*f);
       WriteByte(*f, 'a');
       WriteByte(*f, 'b');
       SeekFile(*f, 5);
-      ReadByte(*f);
+      ReadByte(*f);  // the rest of the piece is read: fcntl, pread
       ReadByte(*f);
       SeekFile(*f, 2);
       WriteByte(*f, 'c');
@@ -472,22 +473,79 @@ TEST(DosFiles, InjectedFaultsEndTheRunWithEarlierWritesKept) {
       FilePosition(*f);
       AtEndOfFile(*f);
       SetFileTime(*f, stamp);
-      CloseFile(*f);
+      CloseFile(*f);  // pwrite of "abc", futimens, close
     });
+  };
+  const Ending clean = run({});
+  ASSERT_EQ(clean.code, -1) << clean.line;
+  ASSERT_EQ(ReadFileBytes(path), "abc3456789");
+  ASSERT_TRUE(SameTime(ModificationTime(path), original));
+  const std::vector<testing::HostCallRecord> cleanLog = testing::HostCallLog();
+
+  struct Case {
+    HostCall call;
+    int error;  // 0: the call falls short, and the next one fails with ENOSPC
+    const char* line;
+    const char* content;
+    bool stampKept;
+  };
+  const Case cases[] = {
+      {HostCall::Stat, EIO, "Runtime error 162 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, ENOENT, "Runtime error 002 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, ENOTDIR, "Runtime error 003 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, EMFILE, "Runtime error 004 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, ETXTBSY, "Runtime error 005 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, ENOMEM, "Runtime error 008 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, EROFS, "Runtime error 150 at 0001:0000.", "0123456789", true},
+      {HostCall::Open, ENXIO, "Runtime error 151 at 0001:0000.", "0123456789", true},
+      {HostCall::Fstat, ESTALE, "Runtime error 152 at 0001:0000.", "0123456789", true},
+      {HostCall::Fcntl, EBADF, "Runtime error 006 at 0003:0005.", "ab23456789", false},
+      {HostCall::Pread, EIO, "Runtime error 161 at 0003:0005.", "ab23456789", false},
+      {HostCall::Pread, EPROTO, "Runtime error 162 at 0003:0005.", "ab23456789", false},  // any other
+      {HostCall::Pwrite, EIO, "Runtime error 160 at 0008:0003.", "0123456789", true},
+      {HostCall::Pwrite, ENOSPC, "Runtime error 101 at 0008:0003.", "0123456789", true},
+      {HostCall::Pwrite, EDQUOT, "Runtime error 101 at 0008:0003.", "0123456789", true},
+      {HostCall::Pwrite, EROFS, "Runtime error 150 at 0008:0003.", "0123456789", true},
+      {HostCall::Pwrite, 0, "Runtime error 101 at 0008:0003.", "a123456789", false},
+      {HostCall::Futimens, EIO, "", "abc3456789", false},  // unnoticed: the write's time
+      {HostCall::Close, EIO, "Runtime error 162 at 0008:0003.", "abc3456789", true},
+      {HostCall::Close, ETIMEDOUT, "Runtime error 152 at 0008:0003.", "abc3456789", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(testing::HostCallName(c.call)) + " failing with " +
+                 (c.error ? strerror(c.error) : "a short transfer, then ENOSPC"));
+    std::vector<testing::HostFault> faults = {{1, c.error, c.call}};
+    if (c.error == 0) faults.push_back({2, ENOSPC, c.call});
+    const int descriptors = OpenDescriptors();
+    const Ending ending = run(faults);
     const bool ended = c.line[0] != '\0';
-    EXPECT_EQ(ending.code, ended ? c.plan.error : -1);
+    EXPECT_EQ(ending.code, ended ? std::atoi(c.line + 14) : -1);
     EXPECT_EQ(ending.line, c.line);
     EXPECT_EQ(ReadFileBytes(path), c.content);
     EXPECT_EQ(f->fd, -1);
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    // The stamp goes back only after a close that succeeded; a file whose
-    // patch stopped halfway keeps the time of the write.
-    const bool written = std::string(c.content) != "0123456789";
-    EXPECT_EQ(SameTime(ModificationTime(path), original), !ended || !written);
+    EXPECT_EQ(SameTime(ModificationTime(path), original), c.stampKept);
+  }
+
+  // Interrupted, any call is made again; a short read or write goes on for
+  // the rest. Either way the run ends as the clean one did.
+  for (uint32_t n = 1; n <= cleanLog.size(); ++n) {
+    const HostCall call = cleanLog[n - 1].call;
+    std::vector<int> errors = {EINTR};
+    if (call == HostCall::Pread || call == HostCall::Pwrite) errors.push_back(0);
+    for (int error : errors) {
+      SCOPED_TRACE(std::string(testing::HostCallName(call)) + (error ? " interrupted" : " short"));
+      const Ending ending = run({{n, error}});
+      EXPECT_EQ(ending.code, -1) << ending.line;
+      EXPECT_EQ(ReadFileBytes(path), "abc3456789");
+      EXPECT_TRUE(SameTime(ModificationTime(path), original));
+      EXPECT_EQ(testing::HostCallLog().size(), cleanLog.size() + (call == HostCall::Close ? 0 : 1));
+    }
   }
 }
 
-TEST(DosFiles, InjectedFaultsOfTheQuietServices) {
+// The look-up's test, the stamp read and the stamp set fail without a word.
+TEST(DosFiles, FailedHostCallsOfTheQuietServices) {
   ScratchDir dir;
   const std::string path = dir / "T.EXE";
   WriteFileBytes(path, "0123456789");
@@ -495,24 +553,23 @@ TEST(DosFiles, InjectedFaultsOfTheQuietServices) {
   SetModificationTime(path, original);
   auto f = std::make_unique<DosFile>();
   const Ending ending = RunOnFreshConsole([&] {
-    ArmFault({DosService::TryOpen, 2, 5});
-    EXPECT_TRUE(TryOpen(*f, FileName(path)));
-    CloseFile(*f);
-    EXPECT_FALSE(TryOpen(*f, FileName(path)));  // the second call
+    testing::ArmHostFaults({{1, EACCES, HostCall::Access}});
+    EXPECT_FALSE(TryOpen(*f, FileName(path)));
     EXPECT_EQ(f->fd, -1);
-    EXPECT_TRUE(TryOpen(*f, FileName(path)));  // only that one
+    EXPECT_EQ(IdentityOf(*f).inode, 0u);
+    EXPECT_TRUE(TryOpen(*f, FileName(path)));  // only that call failed
     CloseFile(*f);
-    EXPECT_EQ(CallCount(DosService::TryOpen), 3u);
-    EXPECT_EQ(CallCount(DosService::CloseFile), 2u);
 
-    ArmFault({DosService::GetFileTime, 1, 5});
+    // A write has gone into the file: the stamp is read from it again.
     OpenTargetFile(*f, FileName(path));
-    EXPECT_EQ(GetFileTime(*f), 0u);
-    const uint32_t stamp = GetFileTime(*f);
-    EXPECT_NE(stamp, 0u);
-    ArmFault({DosService::SetFileTime, 1, 5});
     WriteByte(*f, 'a');
-    SetFileTime(*f, stamp);  // fails, unnoticed
+    SeekFile(*f, 9000);
+    WriteByte(*f, 'b');  // another piece: the first write is sent
+    testing::ArmHostFaults({{1, EIO, HostCall::Fstat}, {1, EIO, HostCall::Futimens}});
+    EXPECT_EQ(GetFileTime(*f), 0u);
+    EXPECT_NE(GetFileTime(*f), 0u);  // only that call failed
+    // The stamp set fails: the file keeps the time of its write.
+    SetFileTime(*f, 0x50221883);
     CloseFile(*f);
   });
   EXPECT_EQ(ending.code, -1);
@@ -619,9 +676,9 @@ TEST(DosFiles, ReadingTheDefaultsCostsAtMostSixCallsOnTheTarget) {
     WriteFileBytes(scene / stored, sample::SampleTargetBytes());
     scene.SetEnvironment({"PATH="});
     scene.Console("");
-    ResetCallCounts();
+    testing::ResetCallCounts();
     EXPECT_EQ(testing::CatchEnd([] { ReadDefaults(); }), -1);
-    EXPECT_LE(SystemCallCount(), 6u);
+    EXPECT_LE(testing::SystemCallCount(), 6u);
     EXPECT_EQ(DefaultsRecord.TargetVersion.View(), "3.1H");
   }
 }
@@ -651,9 +708,62 @@ TEST(DosFiles, AStaleLookUpNeverOpensTheWrongFile) {
     OpenTargetFile(*f, FileName("Zumo.exe  "));
     EXPECT_EQ(ReadByte(*f), 's');
     CloseFile(*f);
+    // Another file put in the place of the one the look-up found.
+    EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
+    CloseFile(*f);
+    WriteFileBytes(second / "new", "third");
+    ASSERT_EQ(rename((second / "new").c_str(), (second / "zumo.exe").c_str()), 0);
+    OpenTargetFile(*f, FileName("Zumo.exe  "));
+    EXPECT_EQ(ReadByte(*f), 't');
+    CloseFile(*f);
   });
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(ended, -1) << testing::RowText(1);
+}
+
+// The table of host calls: other entries take the place of the POSIX calls
+// for every call the services make, until the POSIX calls are brought back.
+TEST(DosFiles, TheHostCallsCanBeReplacedAndRestored) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "x");
+  auto f = std::make_unique<DosFile>();
+  FreshConsole("");
+  HostCallTable refusing = PosixHostCalls();
+  refusing.access = [](const char*, int) {
+    errno = EROFS;
+    return -1;
+  };
+  SetHostCalls(refusing);
+  EXPECT_FALSE(TryOpen(*f, FileName(path)));
+  RestoreHostCalls();
+  EXPECT_EQ(HostCalls().access, PosixHostCalls().access);
+  EXPECT_TRUE(TryOpen(*f, FileName(path)));
+  CloseFile(*f);
+}
+
+// The open right after a look-up takes the file the look-up found, without
+// resolving the name again; a new run has no look-up to take.
+TEST(DosFiles, TheOpenAfterALookUpTakesItsFileWithinARun) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "x");
+  auto f = std::make_unique<DosFile>();
+  auto resolutionsOfTheOpen = [&] {
+    testing::ResetCallCounts();
+    OpenTargetFile(*f, FileName(path));
+    CloseFile(*f);
+    int stats = 0;
+    for (const testing::HostCallRecord& call : testing::HostCallLog()) stats += call.call == HostCall::Stat;
+    return stats;
+  };
+  FreshConsole("");
+  EXPECT_TRUE(TryOpen(*f, FileName(path)));
+  EXPECT_EQ(resolutionsOfTheOpen(), 0);
+  EXPECT_GT(resolutionsOfTheOpen(), 0);  // the look-up is taken once
+  EXPECT_TRUE(TryOpen(*f, FileName(path)));
+  FreshConsole("");
+  EXPECT_GT(resolutionsOfTheOpen(), 0);
 }
 
 }  // namespace

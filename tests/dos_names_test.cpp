@@ -177,13 +177,13 @@ TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
   WriteFileBytes(dir / "ZUMO.EXE", "1");
   const std::string name = dir / "Zumo.exe  ";
   auto f = std::make_unique<DosFile>();
+  FreshConsole("");  // one run: what it learns of the directory stays
   auto lookUp = [&](const char* expected) {
-    FreshConsole("");
-    ResetCallCounts();
+    testing::ResetCallCounts();
     EXPECT_TRUE(TryOpen(*f, FileName(name))) << expected;
     EXPECT_EQ(IdentityOf(*f).inode, InodeOf(dir / expected));
     CloseFile(*f);
-    return DirectoryCallCount();
+    return testing::DirectoryCallCount();
   };
   EXPECT_GT(lookUp("ZUMO.EXE"), 0u);
   EXPECT_EQ(lookUp("ZUMO.EXE"), 0u);
@@ -196,6 +196,8 @@ TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
   ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), later, 0), 0);
   EXPECT_GT(lookUp("ZUMO.exe"), 0u);
   EXPECT_EQ(lookUp("ZUMO.exe"), 0u);
+  FreshConsole("");  // a new run starts without what the last one learnt
+  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
 }
 
 TEST(DosNames, CaseMatchingIsAsciiOnly) {
@@ -212,18 +214,18 @@ TEST(DosNames, ResolveTellsWhichPartIsMissing) {
   WriteFileBytes(dir / "A/b/F.txt", "x");
   std::string resolved;
   struct stat status = {};
-  uint32_t calls = 0;
-  EXPECT_EQ(ResolveHostPath(dir / "a/B/f.TXT", resolved, status, calls), 0);
+  testing::ResetCallCounts();
+  EXPECT_EQ(ResolveHostPath(dir / "a/B/f.TXT", resolved, status), 0);
   EXPECT_EQ(resolved, dir / "A/b/F.txt");
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_GT(calls, 0u);
+  EXPECT_GT(testing::DirectoryCallCount(), 0u);
   // A trailing separator asks for a directory.
-  EXPECT_EQ(ResolveHostPath(dir / "a/B/", resolved, status, calls), 0);
+  EXPECT_EQ(ResolveHostPath(dir / "a/B/", resolved, status), 0);
   EXPECT_TRUE(S_ISDIR(status.st_mode));
-  EXPECT_EQ(ResolveHostPath(dir / "a/B/f.TXT/", resolved, status, calls), kErrorPathNotFound);
-  EXPECT_EQ(ResolveHostPath(dir / "a/C/f.TXT", resolved, status, calls), kErrorPathNotFound);
-  EXPECT_EQ(ResolveHostPath(dir / "a/B/g.TXT", resolved, status, calls), kErrorFileNotFound);
-  EXPECT_EQ(ResolveHostPath("", resolved, status, calls), kErrorFileNotFound);
+  EXPECT_EQ(ResolveHostPath(dir / "a/B/f.TXT/", resolved, status), kErrorPathNotFound);
+  EXPECT_EQ(ResolveHostPath(dir / "a/C/f.TXT", resolved, status), kErrorPathNotFound);
+  EXPECT_EQ(ResolveHostPath(dir / "a/B/g.TXT", resolved, status), kErrorFileNotFound);
+  EXPECT_EQ(ResolveHostPath("", resolved, status), kErrorFileNotFound);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "driver/run.h"
 #include "state/state.h"
 #include "platform/console.h"
+#include "memory_files.h"
 #include "platform/dos.h"
 #include "run_harness.h"
 #include "sample_target.h"
@@ -136,10 +137,10 @@ namespace {
 // The batch host prints the screens a user would have seen: a switch's
 // question and outcome, then the menu it went on to, each as a page.
 TEST(BatchTranscript, PagesOfTheScreensShown) {
-  testing::ScratchDir dir;
-  testing::WriteFileBytes(dir / "ZUMO.EXE", sample::SampleTargetBytes());
+  testing::MemoryFiles files;
+  testing::WriteFileBytes("/run/ZUMO.EXE", sample::SampleTargetBytes());
   testing::RunOptions options;
-  options.directory = dir.path();
+  options.directory = "/run";
   options.environment = {"PATH="};
   testing::RunResult r = testing::RunProgram({"/NOVICE"}, "y\x1b", options);
   ASSERT_EQ(r.exitCode, 0) << r.transcript;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/helpers.h"
+#include "memory_files.h"
 #include "state/state.h"
 #include "editor/summary.h"
 #include "platform/console.h"
@@ -149,17 +150,16 @@ TEST(SummaryScreen, NoAnswersClearTheScreen) {
 // Whole runs: the menu, the summary and the bytes in the target
 
 struct Scene {
-  testing::ScratchDir dir;
+  testing::MemoryFiles files;  // the target, in a file system of its own
   testing::TargetFile target;
-  std::string path;
+  std::string path = "/run/Zumo.exe";
 
   explicit Scene(const testing::TargetShape& shape = {}) : target(testing::BuildTarget(shape)) {
-    path = dir / "Zumo.exe";
     target.WriteTo(path);
   }
   testing::RunResult Run(const std::string& keys, std::vector<std::string> args = {}) {
     testing::RunOptions options;
-    options.directory = dir.path();
+    options.directory = "/run";
     return testing::RunProgram(args, keys, options);
   }
   // The bytes that differ from the target as built: offset -> new byte.

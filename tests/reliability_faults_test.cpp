@@ -1,76 +1,63 @@
-// Every file-service call of each end-to-end scenario, failed in turn: the
-// run must report it as a runtime error with its number as the exit code
-// (or, for the date and time, not at all), keep every byte written before
-// the fault, and change nothing but the values.
+// Every host call of each end-to-end scenario, failed in turn with each error
+// that call can meet: the run must report it as a runtime error with its
+// number as the exit code (or, for the stamp, not at all), keep every byte
+// the host took before the fault and nothing else, and carry interrupted
+// calls and short transfers through unseen. A look-up that fails finds
+// nothing, as it may without a word.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host_faults.h"
+#include "memory_files.h"
 #include "platform/dos.h"
+#include "reference_layout.h"
 #include "run_harness.h"
 #include "screen_checks.h"
-#include "reference_layout.h"
 #include "sample_target.h"
 
 namespace vantor {
 namespace {
 
+using testing::HostCall;
+using testing::HostCallRecord;
+using testing::HostFault;
 using testing::ReadFileBytes;
 using testing::RunOptions;
 using testing::RunProgram;
 using testing::RunResult;
-using testing::ScratchDir;
 using testing::WriteFileBytes;
+
+// The file positions a clean run writes: the eight values of the defaults
+// block, or one flag byte.
+enum class Writes { Block, NoviceFlag, VideoFlag, SortDirFlag, MouseFlag };
 
 struct Scenario {
   const char* name;
   std::vector<std::string> args;
   std::string keys;
-  int writes;  // which positions the run writes (see WriteOrder)
+  Writes writes;
 };
-
 
 const Scenario kScenarios[] = {
-    {"novice yes", {"/NOVICE"}, "y\x1b", 1},
-    {"video yes", {"/EGA"}, "y\x1b", 2},
-    {"sort direction yes", {"/I"}, "y\x1b", 3},
-    {"mouse yes", {"/MOUSE"}, "y\x1b", 4},
-    {"typical run with a write", {}, "\r" + testing::Times(7, testing::kDown) + "\ry", 0},
+    {"novice yes", {"/NOVICE"}, "y\x1b", Writes::NoviceFlag},
+    {"video yes", {"/EGA"}, "y\x1b", Writes::VideoFlag},
+    {"sort direction yes", {"/I"}, "y\x1b", Writes::SortDirFlag},
+    {"mouse yes", {"/MOUSE"}, "y\x1b", Writes::MouseFlag},
+    {"typical run with a write", {}, "\r" + testing::Times(7, testing::kDown) + "\ry", Writes::Block},
 };
-
-// The error each service is failed with.
-struct ServiceFault {
-  DosService service;
-  int error;
-  bool reported;  // ends the run with a runtime error
-};
-const ServiceFault kServiceFaults[] = {
-    {DosService::OpenTargetFile, 5, true}, {DosService::SeekFile, 152, true},
-    {DosService::ReadByte, 100, true},     {DosService::WriteByte, 101, true},
-    {DosService::FileSizeOf, 150, true},   {DosService::FilePosition, 151, true},
-    {DosService::AtEndOfFile, 153, true},  {DosService::CloseFile, 154, true},
-    {DosService::GetFileTime, 0, false},   {DosService::SetFileTime, 0, false},
-};
-
-const char* ServiceName(DosService s) {
-  static const char* const kNames[] = {"",          "OpenTargetFile", "SeekFile",    "ReadByte",
-                                       "WriteByte", "FileSizeOf",     "FilePosition", "AtEndOfFile",
-                                       "CloseFile", "GetFileTime",    "SetFileTime", "TryOpen"};
-  return kNames[static_cast<int>(s)];
-}
-
-// The file positions a clean run writes, in the order it writes them: the
-// eight values of the defaults block in field order, or one flag byte.
-enum class Writes { Block, NoviceFlag, VideoFlag, SortDirFlag, MouseFlag };
 
 size_t FlagAt(int32_t marker, int flag) {
   return static_cast<size_t>(marker) + std::strlen(layout::kFlagMarkers[flag]);
 }
 
-std::vector<size_t> WriteOrder(Writes writes, const sample::SampleLayout& where) {
+std::set<size_t> WrittenPlaces(Writes writes, const sample::SampleLayout& where) {
   switch (writes) {
     case Writes::NoviceFlag: return {FlagAt(where.noviceMarker, layout::kNovice)};
     case Writes::VideoFlag: return {FlagAt(where.videoMarker, layout::kVideo)};
@@ -78,82 +65,277 @@ std::vector<size_t> WriteOrder(Writes writes, const sample::SampleLayout& where)
     case Writes::MouseFlag: return {FlagAt(where.mouseMarker, layout::kMouse)};
     case Writes::Block: break;
   }
-  std::vector<size_t> order;
+  std::set<size_t> places;
   for (int i = 1; i <= kFieldCount; ++i)
     for (int b = 0; b < layout::kFields[i].length; ++b)
-      order.push_back(static_cast<size_t>(where.blockPosition + layout::kFields[i].valueAt + b));
-  return order;
+      places.insert(static_cast<size_t>(where.blockPosition + layout::kFields[i].valueAt + b));
+  return places;
 }
 
-void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+// What failing a call leads to.
+enum class Outcome {
+  Reported,  // a runtime error with the number given, at one of the services given
+  Silent,    // the stamp: the run ends as the clean one, the file keeps the write's time
+  LookUp,    // the look-up finds nothing, or finds the file all the same
+  Unseen,    // the run ends as the clean one did
+};
 
-class FaultTable : public ::testing::TestWithParam<Scenario> {};
+struct Expectation {
+  Outcome outcome;
+  int number = 0;
+  std::set<unsigned> services;  // where it may be reported
+};
 
-TEST_P(FaultTable, EveryCallFailedInTurnHolds) {
-  const Scenario& scenario = GetParam();
-  ScratchDir dir;
-  const std::string path = dir / "ZUMO.EXE";
-  sample::SampleLayout sampleWhere;
-  const std::string original = sample::SampleTargetBytes(&sampleWhere);
+// A short transfer is planned as error 0.
+constexpr int kShort = 0;
+
+// Whether the open at log[i] follows a look-up of its operation: an access
+// check since the last close of a file.
+bool AfterALookUp(const std::vector<HostCallRecord>& log, size_t i) {
+  while (i-- > 0) {
+    if (log[i].call == HostCall::Access) return true;
+    if (log[i].call == HostCall::Close) return false;
+  }
+  return false;
+}
+
+// The errors a call of this kind can meet, each with what it leads to. The
+// call's place in the clean log tells an fstat of the open from one of the
+// stamp, an open after a look-up (which, failing, resolves the name afresh
+// and opens again) from one without, and whether an fcntl came before a
+// read or a write.
+std::vector<std::pair<int, Expectation>> ErrorsFor(const std::vector<HostCallRecord>& log, size_t i) {
+  const Expectation unseen{Outcome::Unseen, 0, {}};
+  const Expectation lookUp{Outcome::LookUp, 0, {}};
+  const Expectation silent{Outcome::Silent, 0, {}};
+  const std::set<unsigned> open = {1}, transfer = {3, 4, 8}, close = {8};
+  const bool ofTheOpen = log[i].call == HostCall::Open || (i > 0 && log[i - 1].call == HostCall::Open);
+  const bool openedAgain = ofTheOpen && AfterALookUp(log, i);
+  auto reported = [&](int number, const std::set<unsigned>& services) {
+    return openedAgain ? unseen : Expectation{Outcome::Reported, number, services};
+  };
+  switch (log[i].call) {
+    case HostCall::Open:
+      return {{EINTR, unseen}, {EACCES, reported(5, open)}, {EROFS, reported(150, open)}, {EIO, reported(162, open)}};
+    case HostCall::Fstat:
+      if (ofTheOpen) return {{EINTR, unseen}, {EIO, reported(162, open)}};
+      return {{EINTR, unseen}, {EIO, silent}};
+    case HostCall::Fcntl: {
+      const bool beforeRead = i + 1 < log.size() && log[i + 1].call == HostCall::Pread;
+      return {{EINTR, unseen}, {EIO, {Outcome::Reported, beforeRead ? 161 : 160, transfer}}};
+    }
+    case HostCall::Pread:
+      return {{EINTR, unseen}, {kShort, unseen}, {EIO, {Outcome::Reported, 161, transfer}}};
+    case HostCall::Pwrite:
+      return {{EINTR, unseen},
+              {kShort, unseen},
+              {EIO, {Outcome::Reported, 160, transfer}},
+              {ENOSPC, {Outcome::Reported, 101, transfer}},
+              {EDQUOT, {Outcome::Reported, 101, transfer}},
+              {EROFS, {Outcome::Reported, 150, transfer}}};
+    case HostCall::Futimens:
+      return {{EINTR, unseen}, {EIO, silent}, {EROFS, silent}};
+    case HostCall::Close:
+      return {{EINTR, unseen},
+              {EIO, {Outcome::Reported, 162, close}},
+              {ENOSPC, {Outcome::Reported, 101, close}},
+              {EDQUOT, {Outcome::Reported, 101, close}}};
+    case HostCall::Stat:
+    case HostCall::Lstat:
+    case HostCall::Access:
+    case HostCall::OpenDirectory:
+    case HostCall::ReadDirectory:
+      return {{EINTR, unseen}, {EIO, lookUp}, {EACCES, lookUp}};
+    case HostCall::CloseDirectory:
+      return {{EINTR, unseen}, {EIO, unseen}};  // the directory was read: nothing hangs on it
+    case HostCall::Any:
+      break;
+  }
+  return {};
+}
+
+std::string ErrorName(int error) { return error == kShort ? "a short transfer" : strerrorname_np(error); }
+
+// The bytes the host took in a run: each write's offset and how much of it
+// went into the file.
+std::vector<std::pair<int64_t, int64_t>> Taken(const std::vector<HostCallRecord>& log) {
+  std::vector<std::pair<int64_t, int64_t>> taken;
+  for (const HostCallRecord& call : log)
+    if (call.call == HostCall::Pwrite && call.result > 0) taken.emplace_back(call.at, call.result);
+  return taken;
+}
+
+// Runs every scenario on the real file system (a scratch directory) or in
+// memory.
+enum class Files { Real, Memory };
+
+struct Case {
+  Scenario scenario;
+  Files files;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.scenario.name << (c.files == Files::Real ? " on disk" : " in memory");
+}
+
+class FaultTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
+  const Scenario& scenario = GetParam().scenario;
+  std::optional<testing::ScratchDir> dir;
+  std::optional<testing::MemoryFiles> memory;
+  if (GetParam().files == Files::Real) {
+    dir.emplace();
+  } else {
+    memory.emplace();
+    testing::MakeDirectories("/run");
+  }
+  const std::string directory = dir ? dir->path() : "/run";
+  const std::string path = directory + "/ZUMO.EXE";  // the default name in another case
+  sample::SampleLayout sampleLayout;
+  const std::string original = sample::SampleTargetBytes(&sampleLayout);
   RunOptions options;
-  options.directory = dir.path();
+  options.directory = directory;
   options.environment = {"PATH="};
+  auto run = [&](std::vector<HostFault> faults) {
+    WriteFileBytes(path, original);
+    testing::SetStamp(path, 1'200'000'000, 777);
+    options.faults = std::move(faults);
+    return RunProgram(scenario.args, scenario.keys, options);
+  };
 
-  WriteFileBytes(path, original);
-  RunResult clean = RunProgram(scenario.args, scenario.keys, options);
+  const RunResult clean = run({});
   ASSERT_EQ(clean.exitCode, 0) << clean.screen;
-  std::map<DosService, uint32_t> calls;
-  for (const ServiceFault& f : kServiceFaults) calls[f.service] = CallCount(f.service);
-  const uint32_t cleanWrites = CallCount(DosService::WriteByte);
+  const std::vector<HostCallRecord> cleanLog = testing::HostCallLog();
   const std::string written = ReadFileBytes(path);
+  const testing::FileStamp cleanStamp = testing::StampOf(path);
+  ASSERT_EQ(cleanStamp, (testing::FileStamp{1'200'000'000, 777}));
+  const std::set<size_t> places = WrittenPlaces(scenario.writes, sampleLayout);
+  ASSERT_EQ(written.size(), original.size());
+  for (size_t i = 0; i < original.size(); ++i)
+    ASSERT_TRUE(written[i] == original[i] || places.count(i)) << "the clean run wrote at " << i;
   ASSERT_NE(written, original) << "the clean run wrote nothing";
-  ASSERT_GT(cleanWrites, 0u);
-
-  const std::vector<size_t> order = WriteOrder(static_cast<Writes>(scenario.writes), sampleWhere);
-  ASSERT_EQ(order.size(), cleanWrites);
+  // The places the clean run's writes covered.
+  std::vector<bool> cleanCovered(original.size(), false);
+  for (const auto& [at, length] : Taken(cleanLog))
+    for (int64_t k = at; k < at + length; ++k) cleanCovered[static_cast<size_t>(k)] = true;
 
   int runs = 0;
-  for (const ServiceFault& f : kServiceFaults) {
-    for (uint32_t n = 1; n <= calls[f.service]; ++n) {
-      WriteFileBytes(path, original);
-      options.fault = FaultPlan{f.service, n, f.error};
-      RunResult faulted = RunProgram(scenario.args, scenario.keys, options);
+  for (size_t i = 0; i < cleanLog.size(); ++i) {
+    for (const auto& [error, expected] : ErrorsFor(cleanLog, i)) {
+      const RunResult faulted = run({{static_cast<uint32_t>(i + 1), error}});
       ++runs;
-      const std::string where = std::string(scenario.name) + ": " + ServiceName(f.service) +
-                                " call " + std::to_string(n) + " failed";
+      const std::vector<HostCallRecord> log = testing::HostCallLog();
+      const std::string where = std::string(scenario.name) + ": call " + std::to_string(i + 1) + ", " +
+                                testing::HostCallName(cleanLog[i].call) + ", failed with " + ErrorName(error);
       const std::string after = ReadFileBytes(path);
       ASSERT_EQ(after.size(), original.size()) << where;
-      if (f.reported) {
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "Runtime error %03d at %04X:", f.error,
-                      static_cast<unsigned>(f.service));
-        EXPECT_EQ(faulted.exitCode, f.error) << where << "\n" << faulted.screen;
-        EXPECT_NE(faulted.screen.find(expected), std::string::npos) << where << "\n" << faulted.screen;
-      } else {
-        EXPECT_EQ(faulted.exitCode, 0) << where << "\n" << faulted.screen;
-        EXPECT_EQ(faulted.screen.find("Runtime error"), std::string::npos) << where;
+      if (memory) {
+        EXPECT_EQ(memory->OpenDescriptors(), 0) << where;  // nothing left open
       }
-      // The file holds exactly the writes that completed before the fault,
-      // and nothing else changed.
-      uint32_t completed = f.service == DosService::WriteByte ? n - 1 : CallCount(DosService::WriteByte);
-      std::string expected = original;
-      for (uint32_t k = 0; k < completed && k < order.size(); ++k) expected[order[k]] = written[order[k]];
-      EXPECT_EQ(after == expected, true) << where << ": " << completed << " writes completed";
+      // The file holds exactly the bytes the host took before the fault,
+      // each as the clean run wrote it, and nothing else changed.
+      std::string expectedBytes = original;
+      for (const auto& [at, length] : Taken(log))
+        for (int64_t k = at; k < at + length; ++k) {
+          ASSERT_TRUE(cleanCovered[static_cast<size_t>(k)]) << where << ": a write at " << k;
+          expectedBytes[static_cast<size_t>(k)] = written[static_cast<size_t>(k)];
+        }
+      EXPECT_TRUE(after == expectedBytes) << where;
+
+      const bool reported = faulted.screen.find("Runtime error") != std::string::npos;
+      switch (expected.outcome) {
+        case Outcome::Reported: {
+          char line[32];
+          std::snprintf(line, sizeof line, "Runtime error %03d at ", expected.number);
+          const size_t at = faulted.screen.find(line);
+          ASSERT_NE(at, std::string::npos) << where << "\n" << faulted.screen;
+          const unsigned service = static_cast<unsigned>(std::stoul(faulted.screen.substr(at + 21, 4), nullptr, 16));
+          EXPECT_TRUE(expected.services.count(service)) << where << "\n" << faulted.screen;
+          EXPECT_EQ(faulted.exitCode, expected.number) << where;
+          break;
+        }
+        case Outcome::Silent:
+          EXPECT_FALSE(reported) << where << "\n" << faulted.screen;
+          EXPECT_EQ(faulted.exitCode, 0) << where;
+          EXPECT_EQ(after, written) << where;
+          EXPECT_NE(testing::StampOf(path), cleanStamp) << where;  // the time of the write
+          break;
+        case Outcome::LookUp: {
+          EXPECT_FALSE(reported) << where << "\n" << faulted.screen;
+          // Found all the same (another way), or not found: in a read the
+          // prompt for the name comes, in a write nothing is written.
+          const bool asClean = faulted.exitCode == clean.exitCode && faulted.transcript == clean.transcript &&
+                               after == written;
+          const bool prompted = faulted.transcript.find("not found...") != std::string::npos;
+          const bool writeSkipped = faulted.exitCode == 0 && after != written;
+          EXPECT_TRUE(asClean || prompted || writeSkipped) << where << "\n" << faulted.transcript;
+          break;
+        }
+        case Outcome::Unseen:
+          EXPECT_EQ(faulted.exitCode, clean.exitCode) << where;
+          EXPECT_EQ(faulted.transcript, clean.transcript) << where;
+          EXPECT_EQ(after, written) << where;
+          EXPECT_EQ(testing::StampOf(path), cleanStamp) << where;
+          break;
+      }
     }
   }
-  std::string perService;
-  for (const ServiceFault& f : kServiceFaults)
-    perService += std::string(" ") + ServiceName(f.service) + "=" + std::to_string(calls[f.service]);
-  std::printf("[ %s ] %d faulted runs:%s\n", scenario.name, runs, perService.c_str());
+  std::printf("[ %s ] %zu host calls, %d faulted runs\n", scenario.name, cleanLog.size(), runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultTable, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& p) {
-                           std::string n = p.param.name;
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const Files files : {Files::Real, Files::Memory})
+    for (const Scenario& scenario : kScenarios) cases.push_back({scenario, files});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultTable, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                           std::string n = p.param.scenario.name;
+                           n += p.param.files == Files::Real ? " on disk" : " in memory";
                            for (char& c : n)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+// The in-memory file system answers the services as the real one does: a
+// clean run makes the same host calls, in the same order, with the same
+// results, on either.
+TEST(FaultTable, TheSameCallsOnDiskAndInMemory) {
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+    std::vector<std::vector<HostCallRecord>> logs;
+    for (const Files files : {Files::Real, Files::Memory}) {
+      std::optional<testing::ScratchDir> dir;
+      std::optional<testing::MemoryFiles> memory;
+      if (files == Files::Real) dir.emplace(); else memory.emplace();
+      const std::string directory = dir ? dir->path() : "/";
+      WriteFileBytes(directory + "/ZUMO.EXE", sample::SampleTargetBytes());
+      RunOptions options;
+      options.directory = directory;
+      options.environment = {"PATH="};
+      ASSERT_EQ(RunProgram(scenario.args, scenario.keys, options).exitCode, 0);
+      logs.push_back(testing::HostCallLog());
+    }
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (size_t i = 0; i < logs[0].size(); ++i) {
+      const HostCallRecord& disk = logs[0][i];
+      const HostCallRecord& memory = logs[1][i];
+      SCOPED_TRACE(std::to_string(i + 1) + ": " + testing::HostCallName(disk.call));
+      EXPECT_EQ(disk.call, memory.call);
+      EXPECT_EQ(disk.at, memory.at);
+      EXPECT_EQ(disk.size, memory.size);
+      EXPECT_EQ(disk.error, memory.error);
+      // Descriptors and the lengths of directory reads differ by nature.
+      if (disk.call != HostCall::Open && disk.call != HostCall::OpenDirectory &&
+          disk.call != HostCall::ReadDirectory) {
+        EXPECT_EQ(disk.result, memory.result);
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vantor

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "state/state.h"
@@ -46,7 +46,7 @@ class DefaultsTest : public ::testing::Test {
   }
   int Write() { return CatchEnd([] { WriteDefaults(); }); }
   std::string File() const { return scene / "ZUMO.EXE"; }
-  TargetScene scene;
+  TargetScene scene{testing::SceneFiles::Memory};
 };
 
 TEST_F(DefaultsTest, ReferenceLayout) {
@@ -323,56 +323,62 @@ TEST_F(DefaultsTest, WriteGoesOnlyIntoTheFileThatWasRead) {
     void (*change)(const std::string& file, const std::string& dir);
   };
   const Case cases[] = {
-      {"removed", [](const std::string& file, const std::string&) { std::filesystem::remove(file); }},
+      {"removed", [](const std::string& file, const std::string&) { testing::RemoveFile(file); }},
       {"replaced by a copy",
        [](const std::string& file, const std::string& dir) {
-         std::filesystem::copy_file(file, dir + "/copy");
-         std::filesystem::rename(dir + "/copy", file);
+         testing::CopyFile(file, dir + "/copy");
+         testing::RenameFile(dir + "/copy", file);
        }},
       {"grown", [](const std::string& file, const std::string&) {
-         std::filesystem::resize_file(file, std::filesystem::file_size(file) + 1);
+         testing::ResizeFile(file, ReadFileBytes(file).size() + 1);
        }},
       {"gone, a copy found along PATH",
        [](const std::string& file, const std::string& dir) {
-         std::filesystem::create_directory(dir + "/p");
-         std::filesystem::copy_file(file, dir + "/p/ZUMO.EXE");
-         std::filesystem::remove(file);
+         testing::MakeDirectories(dir + "/p");
+         testing::CopyFile(file, dir + "/p/ZUMO.EXE");
+         testing::RemoveFile(file);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TargetScene here;
+    TargetScene here(testing::SceneFiles::Memory);
     here.SetEnvironment({"PATH=p"});
     here.Console("");
     const std::string file = here / "ZUMO.EXE";
     BuildTarget().WriteTo(file);
     ASSERT_EQ(CatchEnd([] { ReadDefaults(); }), -1);
     c.change(file, here.path());
-    const bool stillThere = std::filesystem::exists(file);
+    const bool stillThere = testing::FileExists(file);
     const std::string now = stillThere ? file : here / "p/ZUMO.EXE";
     const std::string before = ReadFileBytes(now);
     const auto stamp = StampOf(now);
     DefaultsRecord.ArcUtility = 4;
     ASSERT_EQ(CatchEnd([] { WriteDefaults(); }), -1);
-    EXPECT_EQ(std::filesystem::exists(file), stillThere);
+    EXPECT_EQ(testing::FileExists(file), stillThere);
     EXPECT_EQ(ReadFileBytes(now), before);
     EXPECT_EQ(StampOf(now), stamp);
     EXPECT_EQ(Trimmed(RowText(1)), "");
   }
 }
 
+// The disk fills up halfway through the write: what went into the file
+// stays, and the run ends with 101.
 TEST_F(DefaultsTest, FailedWriteEndsTheRunWithoutRollback) {
   const TargetFile target = BuildTarget();
   ASSERT_EQ(Read(target), -1);
   DefaultsRecord.TargetColours[1] = 0x4E;
   DefaultsRecord.TargetColours[2] = 0x4E;
-  ArmFault({DosService::WriteByte, 2, kErrorDiskFull});
+  // The write of the values' span takes half of it; the rest finds no room.
+  testing::ArmHostFaults({{1, 0, testing::HostCall::Pwrite}, {2, ENOSPC, testing::HostCall::Pwrite}});
   EXPECT_EQ(Write(), 101);
   const std::string bytes = ReadFileBytes(File());
-  EXPECT_EQ(static_cast<uint8_t>(bytes[static_cast<size_t>(target.valueAt[1])]), 0x4E);
-  EXPECT_EQ(bytes[static_cast<size_t>(target.valueAt[1] + 1)], target.bytes[static_cast<size_t>(target.valueAt[1] + 1)]);
-  EXPECT_NE(RowText(1).find("Runtime error 101 at "), std::string::npos);
-  DisarmFaults();
+  EXPECT_EQ(bytes.size(), target.bytes.size());
+  const size_t first = static_cast<size_t>(target.valueAt[1]);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[first]), 0x4E);  // in the half that was written
+  EXPECT_EQ(static_cast<uint8_t>(bytes[first + 1]), 0x4E);
+  const size_t spanEnd = static_cast<size_t>(target.valueAt[kFieldVersion] + 7);
+  EXPECT_EQ(bytes.substr(spanEnd - 10), target.bytes.substr(spanEnd - 10));  // in the half that was not
+  EXPECT_NE(RowText(1).find("Runtime error 101 at 0008:"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host_faults.h"
 #include "platform/dos.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"
@@ -42,6 +43,14 @@ struct ScanCase {
 
 int32_t Place(int32_t size, int32_t at) { return at < 0 ? size + at : at; }
 
+// Host reads in the log of host calls.
+int Reads() {
+  int reads = 0;
+  for (const testing::HostCallRecord& call : testing::HostCallLog())
+    reads += call.call == testing::HostCall::Pread;
+  return reads;
+}
+
 class MarkerScanTest : public ::testing::Test {
  protected:
   MarkerScanResult Scan(const std::string& bytes, std::string_view marker, int32_t backOff) {
@@ -49,8 +58,9 @@ class MarkerScanTest : public ::testing::Test {
     testing::WriteFileBytes(scene / "T.BIN", bytes);
     static DosFile file;
     OpenTargetFile(file, FileName("T.BIN"));
-    ResetCallCounts();
+    testing::ResetCallCounts();
     MarkerScanResult result = MarkerScan(file, marker, backOff);
+    endPosition = FilePosition(file);
     CloseFile(file);
     return result;
   }
@@ -61,7 +71,8 @@ class MarkerScanTest : public ::testing::Test {
     for (auto& flag : shape.flags) flag.present = false;
     return BuildTarget(shape).bytes;
   }
-  TargetScene scene;
+  TargetScene scene{testing::SceneFiles::Memory};
+  int32_t endPosition = 0;  // where the scan left the file
 };
 
 TEST_F(MarkerScanTest, WindowTable) {
@@ -115,17 +126,16 @@ TEST_F(MarkerScanTest, ShorterThanTheBackOffReadsNothing) {
   std::string bytes = Filler(299);
   bytes.replace(10, 7, "NOVICE=");
   EXPECT_FALSE(Scan(bytes, "NOVICE=", 300).Found);
-  EXPECT_EQ(CallCount(DosService::ReadByte), 0u);
-  EXPECT_EQ(CallCount(DosService::SeekFile), 0u);
+  EXPECT_EQ(Reads(), 0);
+  EXPECT_EQ(endPosition, 0);
   EXPECT_FALSE(Scan("", "VID=", 1350).Found);
 }
 
 TEST_F(MarkerScanTest, NoMarkerEndsAfterTheWindowThatReachesTheEnd) {
   MarkerScanResult result = Scan(Filler(4000), "VID=", 1350);
   EXPECT_FALSE(result.Found);
-  // Five complete windows and the one reaching the end, each sought to once.
-  EXPECT_EQ(CallCount(DosService::SeekFile), 6u);
-  EXPECT_EQ(CallCount(DosService::ReadByte), 5u * 255u + 80u);
+  EXPECT_EQ(endPosition, 4000);  // the window reaching the end read up to it
+  EXPECT_EQ(Reads(), 1);  // every window from the one cache piece
 }
 
 TEST_F(MarkerScanTest, FirstOccurrenceInTheFirstWindowHoldingOne) {

@@ -3,7 +3,6 @@
 // of a target without the marker, and the whole program run with a switch.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "state/state.h"
@@ -69,7 +68,7 @@ TEST(SettingSwitch, QuestionsAnswersAndOutcomes) {
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << layout::kFlagMarkers[c.flag] << int{c.stored} << " " << c.keys);
-    TargetScene scene;
+    TargetScene scene(testing::SceneFiles::Memory);
     BatchHost& host = scene.Console(c.keys);
     TargetShape shape;
     shape.flags[static_cast<size_t>(c.flag)].value = c.stored;
@@ -119,7 +118,7 @@ TEST(SettingSwitch, WrongVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TargetScene scene;
+    TargetScene scene(testing::SceneFiles::Memory);
     scene.Console("y");
     const TargetFile target = BuildTarget(c.shape);
     target.WriteTo(scene / "ZUMO.EXE");
@@ -132,7 +131,7 @@ TEST(SettingSwitch, WrongVersion) {
 }
 
 TEST(SettingSwitch, NameTypedAtThePromptIsUsedAndKept) {
-  TargetScene scene;
+  TargetScene scene(testing::SceneFiles::Memory);
   scene.Console("other\ry");
   const TargetFile target = BuildTarget();
   target.WriteTo(scene / "OTHER.EXE");
@@ -149,15 +148,15 @@ TEST(SettingSwitch, WritesOnlyIntoTheFileItRead) {
     void (*change)(const std::string& dir);
   };
   const Case cases[] = {
-      {"removed", [](const std::string& dir) { std::filesystem::remove(dir + "/ZUMO.EXE"); }},
+      {"removed", [](const std::string& dir) { testing::RemoveFile(dir + "/ZUMO.EXE"); }},
       {"replaced", [](const std::string& dir) {
-         std::filesystem::copy_file(dir + "/ZUMO.EXE", dir + "/new");
-         std::filesystem::rename(dir + "/new", dir + "/ZUMO.EXE");
+         testing::CopyFile(dir + "/ZUMO.EXE", dir + "/new");
+         testing::RenameFile(dir + "/new", dir + "/ZUMO.EXE");
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TargetScene scene;
+    TargetScene scene(testing::SceneFiles::Memory);
     scene.Console("");
     const TargetFile target = BuildTarget();
     target.WriteTo(scene / "ZUMO.EXE");
@@ -167,7 +166,7 @@ TEST(SettingSwitch, WritesOnlyIntoTheFileItRead) {
     };
     host.Install();
     EXPECT_EQ(CatchEnd([] { SettingSwitch(kNoviceSwitch); }), -1);
-    if (std::filesystem::exists(scene / "ZUMO.EXE")) {
+    if (testing::FileExists(scene / "ZUMO.EXE")) {
       EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), target.bytes);
     }
     EXPECT_EQ(Trimmed(RowText(4)), "");  // no outcome line
@@ -178,7 +177,7 @@ TEST(SettingSwitch, WritesOnlyIntoTheFileItRead) {
 // The whole program: the switch runs, then the defaults and the menu, which
 // ends with Ctrl-Break when the keys run out.
 TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {
-  TargetScene scene;
+  TargetScene scene(testing::SceneFiles::Memory);
   const TargetFile target = BuildTarget();
   target.WriteTo(scene / "ZUMO.EXE");
   testing::SetStamp(scene / "ZUMO.EXE", 1'100'000'000, 5);
@@ -195,7 +194,7 @@ TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {
 }
 
 TEST(SwitchRun, AnsweredWithEnterLeavesTheFileAlone) {
-  TargetScene scene;
+  TargetScene scene(testing::SceneFiles::Memory);
   const TargetFile target = BuildTarget();
   target.WriteTo(scene / "ZUMO.EXE");
   testing::SetStamp(scene / "ZUMO.EXE", 1'100'000'000, 5);

@@ -1,5 +1,7 @@
 #include "console/helpers.h"
 
+#include <cstring>
+
 #include "state/state.h"
 #include "platform/console.h"
 
@@ -14,7 +16,7 @@ void Beep() {
 ShortString<80> Replicate(char ch, int16_t count) {
   ShortString<80> result;
   int n = count < 0 ? 0 : (count > 80 ? 80 : count);
-  for (int i = 0; i < n; ++i) result.text[i] = ch;
+  std::memset(result.text, ch, static_cast<size_t>(n));
   result.length = static_cast<uint8_t>(n);
   return result;
 }

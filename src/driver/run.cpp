@@ -30,6 +30,7 @@ const SwitchWord kSwitchTable[] = {
 void StartRun() {
   InitialiseState();
   ResetScreenSaveStack();
+  ResetDosServices();
 }
 
 void ParseCommandLine() {

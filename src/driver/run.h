@@ -4,7 +4,8 @@
 namespace vantor {
 
 // Puts the shared state and the screen save stack into their load-time
-// state: what a run starts from.
+// state, and makes the DOS services forget what earlier runs in this process
+// taught them: what a run starts from.
 void StartRun();
 void ParseCommandLine();
 void PrepareColours();

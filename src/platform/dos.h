@@ -1,6 +1,7 @@
 // DOS file and process services on a POSIX host. At most one file is open at
 // a time; positions and sizes are 32-bit. Names follow DOS rules on the Linux
-// file system (see dos_names.h).
+// file system (see dos_names.h). Every system call the file services make
+// goes through the host's table (host_calls.h).
 //
 // Every failure of OpenTargetFile, SeekFile, ReadByte, WriteByte, FileSizeOf,
 // FilePosition, AtEndOfFile and CloseFile ends the run at once: the screen gets
@@ -28,7 +29,7 @@ enum DosError : int {
 };
 
 // The services, numbered; the number is also the first group of the code
-// location in a runtime error report, and the fault injector's key.
+// location in a runtime error report.
 enum class DosService : uint8_t {
   OpenTargetFile = 1,
   SeekFile,
@@ -49,9 +50,10 @@ enum class DosService : uint8_t {
 //
 // The cache holds one piece of the file, from cacheStart: its first
 // cacheLength bytes are known, read from the file or written since. Writes go
-// into the cache and are sent with one pwrite of the pending span when the
-// piece is given up, at CloseFile, and before any failure is reported, so that
-// reads always see them.
+// into the cache and are sent as one write of the pending span (carried
+// through short writes) when the piece is given up, at CloseFile, and before
+// any failure is reported, so that reads always see them. The piece and the
+// span are dos_piece_cache.h's and dos_pending_writes.h's.
 struct DosFile {
   static constexpr int kBufferSize = 8192;
   int fd = -1;
@@ -76,7 +78,7 @@ struct DosFile {
   timespec seenTime = {};
   bool stampPending = false;   // SetFileTime asked for; applied at close
   timespec pendingTime = {};
-  // Identity of the file when it was opened.
+  // Identity of the file when it was opened, or when TryOpen found it.
   uint64_t device = 0;
   uint64_t inode = 0;
   bool probed = false;  // TryOpen found it usable; no descriptor is held
@@ -88,10 +90,14 @@ struct DosFile {
 // and files without the owner's write bit: 5, without ever being opened for
 // reading. Any failure ends the run (location 0).
 void OpenTargetFile(DosFile& f, const FileName& name);
-// The same test as the open, without taking a descriptor: true when the name
-// is a regular file with the owner's write bit that this process may read
-// and write (CloseFile then releases it); any failure is returned as false
-// and reported nowhere. It is what a look-up asks, so it costs one call.
+// The test of the open, as a look-up asks it, closing first whatever f still
+// held: true when the name resolves to a regular file with the owner's write
+// bit that this process may read and write. It is answered from the name's
+// resolution and one access call, without opening the file: f holds no
+// descriptor, only the file's identity (IdentityOf), and CloseFile clears
+// that. An OpenTargetFile of the same name right after it opens the file
+// TryOpen found, without resolving the name again. Any failure is returned
+// as false and reported nowhere.
 bool TryOpen(DosFile& f, const FileName& name);
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.
@@ -121,8 +127,10 @@ uint32_t GetFileTime(DosFile& f);
 // A failure (an invalid stamp included) is ignored.
 void SetFileTime(DosFile& f, uint32_t stamp);
 
-// Identity of an open file (device, inode, current size), for checking that
-// the file about to be written is the one that was read. All 0 when not open.
+// Identity (device, inode, size) of the open file, its size kept current by
+// the writes, or of the file the last TryOpen on f found, as it was then: for
+// checking that the file about to be written is the one that was read. All 0
+// when f holds neither.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -154,33 +162,15 @@ ShortString<255> Argument(int n);
 void InitDosServices(int argc, const char* const* argv, const char* const* envp,
                      const char* ownPath = nullptr);
 
+// Forgets what the file services have learnt in this process: the exact
+// times behind the stamps given out, the last look-up, and the matches found
+// by reading directories. A run starts with it (StartRun), so that runs in one
+// process start alike.
+void ResetDosServices();
+
 // How Terminate leaves: by default it finishes the host and exits the process.
 // Tests install a handler that throws, to end a run without ending the test.
 using TerminateHandler = void (*)(int code);
 void SetTerminateHandler(TerminateHandler handler);
-
-// Fault injection for tests: the n-th call (from 1, counted from the last
-// arming) of the service fails with the error number given, once. A service
-// that ends the run on failure reports it through RuntimeError; GetFileTime
-// gives 0, SetFileTime does nothing, TryOpen gives false. One plan per
-// service is kept; arming resets every call count. Error 0 arms nothing.
-struct FaultPlan {
-  DosService service = DosService::kCount;
-  uint32_t failAt = 0;  // 0: never
-  int error = 0;
-};
-void ArmFault(const FaultPlan& plan);
-void DisarmFaults();
-// Calls made to each service since the last ArmFault/DisarmFaults/ResetCallCounts.
-uint32_t CallCount(DosService service);
-void ResetCallCounts();
-// System calls made on target files since the last ResetCallCounts: open,
-// access, fstat, pread, pwrite, futimens and close of the file. Not counted
-// here: the stat calls of the name look-up and the fcntl that clears
-// O_NONBLOCK before the first transfer.
-uint32_t SystemCallCount();
-// The directory reads (open, getdents, close) of look-ups without regard to
-// case since the last ResetCallCounts.
-uint32_t DirectoryCallCount();
 
 }  // namespace vantor

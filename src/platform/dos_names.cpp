@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
+#include "platform/host_calls.h"
 
 namespace vantor {
 
@@ -30,21 +30,25 @@ std::string Join(const std::string& directory, std::string_view part) {
 
 enum class ScanResult { Found, Missing, NotDirectory };
 
+// stat through the host's table; 0 or the errno value.
+int StatOf(const std::string& path, struct stat& status) {
+  const HostCallTable& host = HostCalls();
+  return RetryInterrupted([&] { return host.stat(path.c_str(), &status); }) == 0 ? 0 : errno;
+}
+
 // Looks through `directory` for the entry named `part` without regard to
 // case: the exact spelling if it is there, else the first match in byte order.
-ScanResult ScanDirectory(const std::string& directory, std::string_view part, std::string& match,
-                         uint32_t& systemCalls) {
-  ++systemCalls;
-  int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+ScanResult ScanDirectory(const std::string& directory, std::string_view part, std::string& match) {
+  const HostCallTable& host = HostCalls();
+  const char* path = directory.empty() ? "." : directory.c_str();
+  const int fd = RetryInterrupted([&] { return host.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
   alignas(dirent64) static char entries[32768];
   bool found = false;
   bool exact = false;
   while (!exact) {
-    ++systemCalls;
-    ssize_t n = getdents64(fd, entries, sizeof entries);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    const ssize_t n = RetryInterrupted([&] { return host.getdents64(fd, entries, sizeof entries); });
+    if (n <= 0) break;  // the end, or a directory that cannot be read further
     for (ssize_t at = 0; at < n;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
       at += entry->d_reclen;
@@ -59,8 +63,7 @@ ScanResult ScanDirectory(const std::string& directory, std::string_view part, st
       found = true;
     }
   }
-  ++systemCalls;
-  close(fd);
+  host.close(fd);
   return found ? ScanResult::Found : ScanResult::Missing;
 }
 
@@ -85,11 +88,11 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match,
-                            uint32_t& systemCalls) {
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match) {
+  const HostCallTable& host = HostCalls();
   struct stat status = {};
-  if (stat(directory.empty() ? "." : directory.c_str(), &status) != 0)
-    return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  if (const int error = StatOf(directory.empty() ? "." : directory, status))
+    return error == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
   if (!S_ISDIR(status.st_mode)) return ScanResult::NotDirectory;
   for (const ScanMemo& memo : scanMemos) {
     if (!memo.used || memo.device != status.st_dev || memo.inode != status.st_ino ||
@@ -97,12 +100,13 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
         memo.part != part)
       continue;
     struct stat entry = {};
-    if (lstat(Join(directory, memo.match).c_str(), &entry) == 0) {
+    const std::string candidate = Join(directory, memo.match);
+    if (RetryInterrupted([&] { return host.lstat(candidate.c_str(), &entry); }) == 0) {
       match = memo.match;
       return ScanResult::Found;
     }
   }
-  const ScanResult result = ScanDirectory(directory, part, match, systemCalls);
+  const ScanResult result = ScanDirectory(directory, part, match);
   if (result == ScanResult::Found) {
     ScanMemo& memo = scanMemos[nextScanMemo];
     nextScanMemo = (nextScanMemo + 1) % static_cast<int>(std::size(scanMemos));
@@ -137,6 +141,11 @@ std::string HostPathOf(std::string_view dosName) {
   return out;
 }
 
+void ForgetDirectoryMatches() {
+  for (ScanMemo& memo : scanMemos) memo = ScanMemo{};
+  nextScanMemo = 0;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -144,14 +153,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status,
-                    uint32_t& systemCalls) {
+int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status) {
   if (path.empty()) return kErrorFileNotFound;
-  if (stat(path.c_str(), &status) == 0) {
+  const int wholeError = StatOf(path, status);
+  if (wholeError == 0) {
     resolved = path;
     return 0;
   }
-  const int wholeError = errno;
   if (wholeError != ENOENT && wholeError != ENOTDIR) return StatError(wholeError);
 
   // Some part is missing under its exact name: walk the parts.
@@ -180,18 +188,18 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
     // stat of the whole path already says that the last part is missing.
     const bool knownMissing = last && !substituted;
     if (!knownMissing) {
-      if (stat(candidate.c_str(), &status) == 0) {
+      const int error = StatOf(candidate, status);
+      if (error == 0) {
         if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
         current = candidate;
         statusKnown = true;
         continue;
       }
-      const int error = errno;
       if (error == ENOTDIR) return kErrorPathNotFound;
       if (error != ENOENT) return StatError(error);
     }
     std::string match;
-    switch (FindIgnoringCase(current, part, match, systemCalls)) {
+    switch (FindIgnoringCase(current, part, match)) {
       case ScanResult::NotDirectory:
         return kErrorPathNotFound;
       case ScanResult::Missing:
@@ -204,8 +212,7 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
   }
   if (trailingSlash) current += '/';
   if (!statusKnown) {
-    if (stat(current.c_str(), &status) != 0) {
-      const int error = errno;
+    if (const int error = StatOf(current, status)) {
       if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
       return error == ENOTDIR ? kErrorPathNotFound : StatError(error);
     }

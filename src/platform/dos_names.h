@@ -33,11 +33,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // Success: 0, `resolved` holds the path found and `status` its stat (symbolic
 // links followed). Failure: the DOS error number - 2 when the last part is
 // missing, 3 when a directory part is missing or is not a directory, 5 for a
-// symbolic link loop or a part that may not be searched. The directory reads
-// made (open, getdents, close) are added to `systemCalls`. A match found by
-// reading a directory is used again, without reading it, while the directory
-// is unchanged.
-int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status,
-                    uint32_t& systemCalls);
+// symbolic link loop or a part that may not be searched. Every call on the
+// host goes through its table (host_calls.h). A match found by reading a
+// directory is used again, without reading it, while the directory is
+// unchanged.
+int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status);
+
+// Forgets the matches found by reading directories (a new run).
+void ForgetDirectoryMatches();
 
 }  // namespace vantor

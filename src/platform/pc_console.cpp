@@ -1,5 +1,6 @@
 // The virtual PC text mode: screen memory, cursor, BIOS bytes and the
 // mode-select port, with the writes, wrap and scroll of the BIOS teletype.
+#include <array>
 #include <cstring>
 
 #include "platform/console.h"
@@ -68,6 +69,24 @@ void PutGlyph(uint8_t ch) {
     cursorColumn = 1;
     NextRow();
   }
+}
+
+// PutGlyph for the leading bytes of `text` that go into the cursor's row, up
+// to its end; how many it took.
+size_t PutGlyphRun(std::string_view text) {
+  const size_t room = static_cast<size_t>(kScreenColumns - cursorColumn + 1);
+  const size_t n = text.size() < room ? text.size() : room;
+  uint8_t* cell = Cell(cursorColumn, cursorRow);
+  for (size_t i = 0; i < n; ++i) {
+    cell[2 * i] = static_cast<uint8_t>(text[i]);
+    cell[2 * i + 1] = TextAttribute;
+  }
+  cursorColumn += static_cast<int>(n);
+  if (cursorColumn > kScreenColumns) {
+    cursorColumn = 1;
+    NextRow();
+  }
+  return n;
 }
 
 }  // namespace
@@ -150,9 +169,19 @@ void WriteChar(uint8_t ch) {
   PutGlyph(ch);
 }
 
+// PutGlyph for every byte, but a row's run of them at a time: drawing a
+// screen is mostly such runs.
 void WriteText(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PutGlyph(' ');
-  for (char c : text) PutGlyph(static_cast<uint8_t>(c));
+  static constexpr auto kBlanks = [] {
+    std::array<char, kScreenColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  for (int pad = width - static_cast<int>(text.size()); pad > 0;) {
+    const size_t run = static_cast<size_t>(pad < kScreenColumns ? pad : kScreenColumns);
+    pad -= static_cast<int>(PutGlyphRun(std::string_view(kBlanks.data(), run)));
+  }
+  while (!text.empty()) text.remove_prefix(PutGlyphRun(text));
 }
 
 void WriteNewLine() {

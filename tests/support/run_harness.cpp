@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "driver/run.h"
@@ -14,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "quiet_host.h"
 
 namespace vantor::testing {
 
@@ -23,19 +22,20 @@ std::unique_ptr<BatchHost> currentHost;
 
 void ThrowOnTerminate(int code) { throw RunEnded{code}; }
 
+// The services' current directory for the life of the object.
 class WorkingDirectory {
  public:
   explicit WorkingDirectory(const std::string& dir) {
     if (dir.empty()) return;
-    saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    saved_ = CurrentDirectory();
+    EnterDirectory(dir);
   }
   ~WorkingDirectory() {
-    if (!saved_.empty()) std::filesystem::current_path(saved_);
+    if (!saved_.empty()) EnterDirectory(saved_);
   }
 
  private:
-  std::filesystem::path saved_;
+  std::string saved_;
 };
 
 }  // namespace
@@ -56,13 +56,17 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-BatchHost& FreshConsole(std::string_view keys, bool monochrome) {
-  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome));
-  InstallConsoleHost(currentHost.get());
+void PrepareConsole(ConsoleHost& host, bool monochrome) {
+  InstallConsoleHost(&host);
   ResetConsole(monochrome ? Adapter::Monochrome : Adapter::Colour);
   SetTerminateHandler(ThrowOnTerminate);
-  DisarmFaults();
+  DisarmHostFaults();
   StartRun();
+}
+
+BatchHost& FreshConsole(std::string_view keys, bool monochrome) {
+  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome));
+  PrepareConsole(*currentHost, monochrome);
   return *currentHost;
 }
 
@@ -76,13 +80,25 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   envp.push_back(nullptr);
 
   WorkingDirectory cwd(options.directory);
-  BatchHost& host = FreshConsole(keys, options.monochrome);
+  static QuietHost quiet;
+  if (options.quiet) {
+    quiet = QuietHost(keys, options.monochrome);
+    PrepareConsole(quiet, options.monochrome);
+  } else {
+    FreshConsole(keys, options.monochrome);
+  }
   InitDosServices(static_cast<int>(args.size() + 1), argv.data(), envp.data(),
                   options.ownPath.c_str());
-  if (options.fault.failAt > 0) ArmFault(options.fault);
+  if (!options.faults.empty()) ArmHostFaults(options.faults);
   RunResult result;
   result.exitCode = CatchEnd([] { RunSequence(); });
+  if (options.quiet) {
+    result.tones = quiet.tones;
+    result.delayed = quiet.delayed;
+    return result;
+  }
   result.screen = ScreenAsText();
+  BatchHost& host = *currentHost;
   host.Finish(result.exitCode);  // the harness's own end takes the place of Terminate's
   result.transcript = host.transcript();
   result.tones = host.tones();
@@ -115,18 +131,6 @@ std::string RowBytes(int row, int first, int last) {
   for (int column = first; column <= last; ++column)
     bytes.push_back(static_cast<char>(CellChar(column, row)));
   return bytes;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace vantor::testing

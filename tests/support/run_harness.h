@@ -1,14 +1,17 @@
-// Runs VANTOR in the test process through the batch host: keys from a
-// buffer, the run's end caught instead of ending the process, and the final
-// screen kept for assertions. Also a scratch directory that cleans up.
+// Runs VANTOR in the test process through the batch host (or the quiet
+// host): keys from a buffer, the run's end caught instead of ending the
+// process, and the final screen kept for assertions. Also a scratch
+// directory that cleans up.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host_faults.h"
 #include "platform/batch_host.h"
 #include "platform/dos.h"
+#include "test_files.h"
 
 namespace vantor::testing {
 
@@ -31,13 +34,15 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value strings (PATH included if wanted)
   std::string ownPath = "/nonexistent/vantor";  // the installer's own program path
   bool monochrome = false;
-  FaultPlan fault;  // armed once the run's DOS services are set up
+  bool quiet = false;  // the quiet host (quiet_host.h): neither transcript nor screen text
+  std::vector<HostFault> faults;  // armed once the run's DOS services are set up
 };
 
 struct RunResult {
   int exitCode = -1;
-  std::string screen;      // the final screen as text
+  std::string screen;      // the final screen as text (quiet: empty; ScreenAsText() has it)
   std::string transcript;  // what the batch host prints: the pages shown, then the final screen
+                           // (empty for the quiet host)
   unsigned tones = 0;
   unsigned long delayed = 0;
 };
@@ -51,9 +56,12 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
 int RunPiece(void (*piece)(), std::string_view keys, BatchHost** hostOut = nullptr,
              bool monochrome = false);
 
-// Prepares console, state and host for calling core procedures directly.
-// The host lives until the next call.
+// Prepares console, state and host for calling core procedures directly,
+// with no host call faults armed and the counts started afresh. The host
+// lives until the next call.
 BatchHost& FreshConsole(std::string_view keys, bool monochrome = false);
+// The same for a host of the caller's, which must outlive the run.
+void PrepareConsole(ConsoleHost& host, bool monochrome = false);
 
 // Runs fn; returns the exit code if it ended the run, -1 if it returned.
 template <typename Fn>
@@ -65,10 +73,6 @@ std::string RowText(int row);
 std::string Trimmed(std::string text);
 // The CP437 bytes of columns first..last of a row.
 std::string RowBytes(int row, int first = 1, int last = 80);
-
-// Reading and writing whole files.
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 struct RunEnded {
   int code;

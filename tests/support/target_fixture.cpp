@@ -1,10 +1,5 @@
 #include "target_fixture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <utility>
 #include <stdexcept>
 
@@ -127,20 +122,30 @@ TargetFile BuildTarget(const TargetShape& shape) {
 }
 
 void TargetFile::WriteTo(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write fixture " + path);
+  if (!WriteFileBytes(path, bytes)) throw std::runtime_error("cannot write fixture " + path);
 }
 
-TargetScene::TargetScene() {
-  char buffer[4096];
-  if (!getcwd(buffer, sizeof buffer)) throw std::runtime_error("getcwd failed");
-  saved_ = buffer;
-  if (chdir(dir_.path().c_str()) != 0) throw std::runtime_error("chdir failed");
+TargetScene::TargetScene(SceneFiles files) {
+  if (files == SceneFiles::Memory) {
+    // A directory of its own, in the in-memory file system in place (that
+    // of an enclosing scene) or in a new one.
+    static int scenes = 0;
+    if (CurrentMemoryFiles() == nullptr) memory_ = std::make_unique<MemoryFiles>();
+    path_ = "/scene" + std::to_string(++scenes);
+    MakeDirectories(path_);
+  } else {
+    dir_.emplace();
+    path_ = dir_->path();
+  }
+  saved_ = CurrentDirectory();
+  EnterDirectory(path_);
 }
 
 TargetScene::~TargetScene() {
-  if (chdir(saved_.c_str()) != 0) {
+  if (memory_) return;  // the whole tree goes with it
+  try {
+    EnterDirectory(saved_);
+  } catch (...) {
     // Nothing sensible is left to do in a destructor.
   }
 }
@@ -164,25 +169,8 @@ void KeyHookHost::Install() { InstallConsoleHost(this); }
 
 int KeyHookHost::NextKey() {
   waitFrames.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-  if (onKey) onKey(next_);
-  if (next_ >= keys_.size()) return kKeyBreak;
-  const auto key = static_cast<uint8_t>(keys_[next_++]);
-  afterZero_ = key == 0 && !afterZero_;
-  return key;
-}
-
-FileStamp StampOf(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return {};
-  return {static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec};
-}
-
-void SetStamp(const std::string& path, long long seconds, long nanoseconds) {
-  timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(seconds);
-  times[0].tv_nsec = nanoseconds;
-  times[1] = times[0];
-  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+  if (onKey) onKey(KeysTaken());
+  return QuietHost::NextKey();
 }
 
 }  // namespace vantor::testing

@@ -8,12 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "memory_files.h"
 #include "platform/batch_host.h"
 #include "platform/console_host.h"
+#include "quiet_host.h"
 #include "reference_layout.h"
 #include "run_harness.h"
 
@@ -86,18 +90,22 @@ std::string StoredString(int capacity, int lengthByte, std::string_view places, 
 // The built-in colours, slots 1..24.
 std::string BuiltInColourBytes();
 
-// A scratch directory made the working directory for calling the target
-// engine directly, with the DOS services given an environment and the
-// installer's own path. The working directory comes back afterwards.
+// Where a scene's files live: on the real file system, in a scratch
+// directory, or in memory (memory_files.h), in a directory of its own there.
+enum class SceneFiles { Real, Memory };
+
+// A directory made the working directory for calling the target engine
+// directly, with the DOS services given an environment and the installer's
+// own path. The working directory comes back afterwards.
 class TargetScene {
  public:
-  TargetScene();
+  explicit TargetScene(SceneFiles files = SceneFiles::Real);
   ~TargetScene();
   TargetScene(const TargetScene&) = delete;
   TargetScene& operator=(const TargetScene&) = delete;
 
-  const std::string& path() const { return dir_.path(); }
-  std::string operator/(std::string_view name) const { return dir_ / name; }
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
   // The environment strings (NAME=value, in host form) and the installer's
   // own path that the next Console() gives the DOS services.
   void SetEnvironment(std::vector<std::string> environment,
@@ -107,54 +115,28 @@ class TargetScene {
   BatchHost& Console(std::string_view keys, bool monochrome = false);
 
  private:
-  ScratchDir dir_;
+  std::unique_ptr<MemoryFiles> memory_;
+  std::optional<ScratchDir> dir_;
+  std::string path_;
   std::string saved_;
   std::vector<std::string> environment_;
   std::string ownPath_ = "/nonexistent/vantor";
 };
 
-// A console host that serves keys from a buffer (Ctrl-Break when they run
-// out) and lets a test act while a key is awaited: look at the screen, or
-// change files behind the run's back. It also notes the stack depth of every
-// wait, so that a loop that should not recurse can be checked.
-class KeyHookHost : public ConsoleHost {
+// A quiet host that lets a test act while a key is awaited: look at the
+// screen, or change files behind the run's back. It also notes the stack
+// depth of every wait, so that a loop that should not recurse can be checked.
+class KeyHookHost : public QuietHost {
  public:
-  explicit KeyHookHost(std::string keys) : keys_(std::move(keys)) {}
+  explicit KeyHookHost(std::string_view keys) : QuietHost(keys) {}
   // Installs this host on the console (after TargetScene::Console).
   void Install();
 
-  bool Monochrome() const override { return false; }
   int NextKey() override;
-  // As in the batch host, typed-ahead keys do not count as waiting: only the
-  // scan code behind a 0 does, so that no prompt discards the keys given.
-  bool KeyWaiting() override { return afterZero_ && next_ < keys_.size(); }
-  void StartTone(unsigned) override { ++tones; }
-  void StopTone() override {}
-  void Delay(unsigned milliseconds) override { delayed += milliseconds; }
-  void Present() override {}
-  void Finish(int) override {}
 
   // Called with the number of keys handed out so far, before the next one.
   std::function<void(size_t)> onKey;
   std::vector<uintptr_t> waitFrames;  // frame address of every wait
-  unsigned tones = 0;
-  unsigned long delayed = 0;
-
- private:
-  std::string keys_;
-  size_t next_ = 0;
-  bool afterZero_ = false;
 };
-
-// Modification time of a file, to the nanosecond; {-1, -1} when it is missing.
-struct FileStamp {
-  long long seconds = -1;
-  long nanoseconds = -1;
-  bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(const std::string& path);
-// Gives a file a modification time with a nanosecond part, as a DOS stamp
-// cannot hold it, so that tests see whether the exact time comes back.
-void SetStamp(const std::string& path, long long seconds, long nanoseconds);
 
 }  // namespace vantor::testing

@@ -1,0 +1,33 @@
+// The pending span of an open target's cache piece and its one write.
+#include "platform/dos_pending_writes.h"
+
+#include "platform/dos_errors.h"
+#include "platform/dos_piece_cache.h"
+#include "platform/host_calls.h"
+
+namespace vantor {
+
+void AddPendingByte(DosFile& f, int64_t at) {
+  if (f.writeLength == 0) {
+    f.writeStart = at;
+    f.writeLength = 1;
+    return;
+  }
+  const int64_t first = at < f.writeStart ? at : f.writeStart;
+  const int64_t end = at + 1 > f.writeStart + f.writeLength ? at + 1 : f.writeStart + f.writeLength;
+  f.writeStart = first;
+  f.writeLength = static_cast<int32_t>(end - first);
+}
+
+int SendPendingWrites(DosFile& f) {
+  if (f.writeLength == 0) return 0;
+  const size_t length = static_cast<size_t>(f.writeLength);
+  f.writeLength = 0;
+  if (int error = MakeBlocking(f)) return DosErrorOf(error, HostAccess::Write);
+  size_t written = 0;
+  const int error = WriteAll(f.fd, f.cache + (f.writeStart - f.cacheStart), length, f.writeStart, written);
+  if (written > 0) f.openedTimeCurrent = false;  // the write changed the modification time
+  return error == 0 ? 0 : DosErrorOf(error, HostAccess::Write);
+}
+
+}  // namespace vantor
