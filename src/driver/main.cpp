@@ -1,10 +1,12 @@
 // The program's entry: Linux conventions first (--help, --version), then the
 // host for this run and the installer's own run sequence.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "driver/run.h"
 #include "state/state.h"
@@ -14,6 +16,11 @@
 #include "platform/terminal_host.h"
 
 namespace {
+
+// The exit status when standard input is a terminal that cannot show the
+// screen (TERM=dumb, say): apart from the DOS error numbers, 255 and 128
+// plus a signal's number.
+constexpr int kExitNoTerminal = 78;
 
 const char kUsage[] =
     "Usage: vantor [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I] [/MOUSE]\n"
@@ -65,12 +72,28 @@ int main(int argc, char** argv, char** envp) {
     }
   }
   vantor::InitDosServices(argc, argv, envp);
-  // A terminal on both sides gets the full-screen host; anything else (a
-  // pipe, a file, a terminal without a usable description) the batch host.
+  // Keys from a terminal get the full-screen host, drawn on standard output
+  // when it is that terminal and on the controlling terminal otherwise (the
+  // final screen then goes to standard output as text); any other input is
+  // batch mode. A terminal that cannot show the screen is refused.
   static vantor::BatchHost batch(STDIN_FILENO, STDOUT_FILENO);
   static std::unique_ptr<vantor::TerminalHost> terminal;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    terminal = vantor::TerminalHost::Start(STDIN_FILENO, STDOUT_FILENO);
+  if (isatty(STDIN_FILENO)) {
+    bool outputIsTerminal = isatty(STDOUT_FILENO);
+    int screen = STDOUT_FILENO;
+    if (!outputIsTerminal) {
+      screen = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (screen < 0) screen = STDIN_FILENO;  // no controlling terminal: the keys' own
+    }
+    std::string refusal;
+    terminal = vantor::TerminalHost::Start(STDIN_FILENO, screen, &refusal);
+    if (screen != STDOUT_FILENO && screen != STDIN_FILENO) close(screen);  // the host has its own
+    if (!terminal) {
+      std::fputs(refusal.c_str(), stderr);
+      return kExitNoTerminal;
+    }
+    if (!outputIsTerminal) terminal->WriteFinalScreenTo(STDOUT_FILENO);
+  }
   vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &batch;
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);
