@@ -114,6 +114,10 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   EXPECT_NE(out.find("last words"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // never cleared at the end
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  // The shape back to the terminal's own default (style 0), the one its
+  // user chose; xterm-256color's Se would make it a steady block.
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
   EXPECT_EQ(t.pty.Modes(), t.modesBefore);
   t.host->Finish(0);  // a second end changes nothing
