@@ -43,8 +43,8 @@ std::string TermShown(const std::string& term) {
 }
 
 const char kSetInstead[] =
-    "Set TERM to the type of your terminal (for example TERM=xterm-256color),\n"
-    "or give the keys on standard input for batch mode (see vantor(1)).\n";
+    "Set TERM to your terminal's type (for example TERM=xterm-256color), or give\n"
+    "the keys on standard input for batch mode; see vantor(1).\n";
 
 }  // namespace
 
@@ -57,15 +57,13 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
   if (!isatty(inputFd) || !isatty(outputFd)) return refuse("the keys or the screen are not on a terminal.\n");
   TerminalEnvironment environment = ReadTerminalEnvironment();
   if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, kStandInDescription))
-    return refuse(TermShown(environment.term) + " has no terminal description here, and " +
-                  kStandInDescription + ", which stands in for one, has none either.\n" +
-                  kSetInstead);
+    return refuse(TermShown(environment.term) + " has no terminal description here, nor has " +
+                  kStandInDescription + ".\n" + kSetInstead);
   TerminalProfile profile = ReadTerminalProfile(environment);
   if (profile.cursorAddress.empty() || profile.clearScreen.empty()) {
     UnloadTerminfo();
-    return refuse("the terminal " + TermShown(environment.term) +
-                  " cannot show the 80x25 screen: its description has no " +
-                  (profile.cursorAddress.empty() ? "cursor addressing" : "way to clear the screen") +
+    return refuse(TermShown(environment.term) + " cannot show the 80x25 screen: it has no " +
+                  (profile.cursorAddress.empty() ? "cursor addressing" : "way to clear it") +
                   ".\n" + kSetInstead);
   }
 

@@ -150,12 +150,13 @@ void OnResize(int) {
   Wake();
 }
 
-void Install(int signal, void (*handler)(int)) {
+// Installs the handler; the action it replaces comes back in `previous`.
+void Install(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_mask = HeldSignals();
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, previous);
 }
 
 bool Take(volatile sig_atomic_t& flag) {
@@ -187,20 +188,21 @@ void InstallTerminalSignals(int inputFd, int outputFd, int sharedFlags, const Wa
   signalWakeFd = wake.writeEnd();
   signalSavedModes = saved;
   // A signal the process was started with ignored (nohup, a background job
-  // of a script) stays ignored.
+  // of a script) stays ignored: held back while the handler is in, it is
+  // dropped when the ignoring comes back.
+  SignalBlock block;
   ForEachEndSignal([](int s) {
-    struct sigaction current;
-    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-      Install(s, OnEndSignal);
+    struct sigaction previous;
+    Install(s, OnEndSignal, &previous);
+    if (previous.sa_handler == SIG_IGN) sigaction(s, &previous, nullptr);
   });
   for (int s : kFaultSignals) {
-    struct sigaction current;
-    if (sigaction(s, nullptr, &current) != 0) continue;
-    if (current.sa_handler != OnFault) {  // a second host keeps the first one's
-      if (current.sa_handler == SIG_IGN) current.sa_handler = SIG_DFL;
-      previousFaultAction[s] = current;
+    struct sigaction previous;
+    Install(s, OnFault, &previous);
+    if (previous.sa_handler != OnFault) {  // a second host keeps the first one's
+      if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+      previousFaultAction[s] = previous;
     }
-    Install(s, OnFault);
   }
   Install(SIGTSTP, OnSuspend);
   Install(SIGCONT, OnContinue);
