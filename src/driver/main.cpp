@@ -49,13 +49,18 @@ const char kUsage[] =
     "Batch mode: with standard input not a terminal its bytes are the keys, as\n"
     "PC key codes (an extended key is 0 and its scan code), and each screen shown\n"
     "is printed as text:  printf 'y' | vantor /NOVICE\n"
+    "With only standard output redirected (vantor > log) the screen is drawn on\n"
+    "/dev/tty and the final screen is written to standard output as text.\n"
     "\n"
     "Exit status: 0 normally; the DOS error number after a failed file operation\n"
-    "(\"Runtime error NNN at SSSS:OOOO.\"); 255 after Ctrl-Break or the end of\n"
-    "piped input; 129, 130 and 143 after SIGHUP, SIGINT and SIGTERM.\n"
-    "Environment: PATH; TERM (terminfo; no colour: monochrome attributes);\n"
-    "COLORTERM=truecolor (exact colours); NO_COLOR (monochrome); LANG, LC_ALL,\n"
-    "LC_CTYPE (without UTF-8: the terminal's line-drawing set).\n"
+    "(\"Runtime error NNN at SSSS:OOOO.\"); 78 when TERM cannot show the screen\n"
+    "(TERM=dumb); 255 after Ctrl-Break or the end of piped input; 128 plus the\n"
+    "signal's number after a signal that ends it (129 SIGHUP, 130 SIGINT,\n"
+    "131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).\n"
+    "Environment: PATH; TERM (terminfo; no colour: monochrome attributes; not\n"
+    "described here: xterm-256color); COLORTERM=truecolor (exact colours);\n"
+    "NO_COLOR (monochrome); LANG, LC_ALL, LC_CTYPE (without UTF-8: the terminal's\n"
+    "line-drawing set).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
 }  // namespace
