@@ -35,14 +35,14 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {  // the terminal takes nothing for now
       if (!ending) {
-        WaitToWrite(out_, -1);
+        WaitToWrite(out_, wake_, -1);
         if (EndSignal() == 0) continue;
       } else if (!stalled_) {
         if (!stalling) stallStart = Clock::now();
         stalling = true;
         long long left = kExitGraceMs - MillisecondsSince(stallStart);
         if (left > 0) {
-          WaitToWrite(out_, static_cast<int>(left));
+          WaitToWrite(out_, wake_, static_cast<int>(left));
           continue;
         }
         stalled_ = true;  // what is sent after this waits no more

@@ -249,16 +249,17 @@ SignalBlock::SignalBlock() {
 
 SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-void WaitToWrite(int fd, int milliseconds) {
+void WaitToWrite(int fd, const WakePipe& wake, int milliseconds) {
   sigset_t during;
   sigprocmask(SIG_SETMASK, nullptr, &during);
   ForEachEndSignal([&during](int s) { sigdelset(&during, s); });
   for (int s : kFlagSignals) sigdelset(&during, s);
   timespec limit = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  pollfd room = {fd, POLLOUT, 0};
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {wake.readEnd(), POLLIN, 0}};
   NoteWaiting(true);
-  ppoll(&room, 1, milliseconds < 0 ? nullptr : &limit, &during);
+  int ready = ppoll(fds, 2, milliseconds < 0 ? nullptr : &limit, &during);
   NoteWaiting(false);
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) wake.Drain();
 }
 
 }  // namespace vantor

@@ -100,7 +100,9 @@ class SignalBlock {
 
 // Waits up to `milliseconds` (negative: without end) until `fd` takes more
 // bytes or has failed, with the held-back signals let through for the wait
-// alone: a handler that runs ends the wait, an ending signal as a flag.
-void WaitToWrite(int fd, int milliseconds);
+// alone: a handler that runs ends the wait, an ending signal as a flag (one
+// handled by another thread through the wake pipe, which is drained: the
+// flags still tell the next wait for input).
+void WaitToWrite(int fd, const WakePipe& wake, int milliseconds);
 
 }  // namespace vantor
