@@ -130,35 +130,35 @@ bool CursorShownAtTheEnd(const std::string& output) {
 
 enum class Where { Waiting, Busy };
 
-struct Case {
+struct Signal {
   const char* name;
-  int signal;
-  Where where;
+  int number;  // 0: none is sent
 };
-
-std::string Describe(const Case& c) {
-  return std::string(c.name) + (c.where == Where::Waiting ? " while waiting for a key" : " while busy");
-}
 
 // One run: the marker shown, then the signal, while the host waits for a
 // key or while the core computes; the status, the output and the
 // transcript.
 struct Ending {
+  std::string what;  // for the messages
   int status = -1;
   std::string output, transcript;
   bool modesKept = false;
 };
 
-Ending EndByKill(const Case& c, const Body& afterMarker = nullptr, const Environment& environment = {}) {
+Ending EndByKill(Signal signal, Where where, const Body& afterMarker = nullptr,
+                 const Environment& environment = {}) {
+  Ending e;
+  e.what = std::string(signal.name) + (where == Where::Waiting ? " while waiting for a key"
+                                                                : " while busy");
   PseudoTerminal pty;
   std::string before = pty.Modes();
   int transcript[2];
   EXPECT_EQ(pipe(transcript), 0);
-  const char* marker = c.where == Where::Waiting ? "waiting here" : "busy here";
+  const char* marker = where == Where::Waiting ? "waiting here" : "busy here";
   pid_t pid = StartChild(pty, environment, transcript[1], [&](TerminalHost& host) {
     ShowMarker(host, marker);
     if (afterMarker) afterMarker(host);
-    if (c.where == Where::Waiting && host.NextKey() == 'q') {
+    if (where == Where::Waiting && host.NextKey() == 'q') {
       host.Finish(0);
       return;
     }
@@ -167,12 +167,11 @@ Ending EndByKill(const Case& c, const Body& afterMarker = nullptr, const Environ
   });
   ReapAtExit reap{pid};
   close(transcript[1]);
-  Ending e;
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
   while (e.output.find(marker) == std::string::npos && Clock::now() < deadline)
     e.output += pty.Output(50);
-  EXPECT_NE(e.output.find(marker), std::string::npos) << Describe(c) << ": the child never drew";
-  if (c.signal != 0) kill(pid, c.signal);
+  EXPECT_NE(e.output.find(marker), std::string::npos) << e.what << ": the child never drew";
+  if (signal.number != 0) kill(pid, signal.number);
   if (environment.ignored != 0) pty.Type("q");  // the run goes on, and a key ends it
   e.status = AwaitEnd(pid, pty, e.output);
   e.transcript = ReadAll(transcript[0]);
@@ -183,44 +182,39 @@ Ending EndByKill(const Case& c, const Body& afterMarker = nullptr, const Environ
 }
 
 TEST(TerminalSignals, EveryEndingSignalRestoresTheTerminalAndEndsWith128PlusItsNumber) {
-  const Case signals[] = {
-      {"SIGHUP", SIGHUP, Where::Waiting},       {"SIGINT", SIGINT, Where::Waiting},
-      {"SIGQUIT", SIGQUIT, Where::Waiting},     {"SIGTERM", SIGTERM, Where::Waiting},
-      {"SIGUSR1", SIGUSR1, Where::Waiting},     {"SIGUSR2", SIGUSR2, Where::Waiting},
-      {"SIGALRM", SIGALRM, Where::Waiting},     {"SIGPIPE", SIGPIPE, Where::Waiting},
-      {"SIGXCPU", SIGXCPU, Where::Waiting},     {"SIGXFSZ", SIGXFSZ, Where::Waiting},
-      {"SIGVTALRM", SIGVTALRM, Where::Waiting}, {"SIGPROF", SIGPROF, Where::Waiting},
-      {"SIGIO", SIGIO, Where::Waiting},         {"SIGRTMIN", SIGRTMIN, Where::Waiting},
-      {"SIGRTMAX", SIGRTMAX, Where::Waiting},
+  const Signal signals[] = {
+      {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
+      {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGPIPE", SIGPIPE},
+      {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ},     {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},         {"SIGRTMIN", SIGRTMIN},
+      {"SIGRTMAX", SIGRTMAX},
   };
-  for (Case c : signals) {
+  for (const Signal& signal : signals) {
     for (Where where : {Where::Waiting, Where::Busy}) {
-      c.where = where;
-      Ending e = EndByKill(c);
-      EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 128 + c.signal)
-          << Describe(c) << ": status " << e.status;
-      EXPECT_TRUE(e.modesKept) << Describe(c);
-      EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << Describe(c);
+      Ending e = EndByKill(signal, where);
+      EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 128 + signal.number)
+          << e.what << ": status " << e.status;
+      EXPECT_TRUE(e.modesKept) << e.what;
+      EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << e.what;
       // The final screen as text, for a standard output that is not the terminal.
       EXPECT_EQ(e.transcript, std::string("\n\n\n\n") + std::string(9, ' ') +
                                   (where == Where::Waiting ? "waiting here" : "busy here") + "\n")
-          << Describe(c);
+          << e.what;
     }
   }
 }
 
 TEST(TerminalSignals, AFaultRestoresTheTerminalAndIsRaisedAgain) {
-  const Case faults[] = {
-      {"SIGSEGV", SIGSEGV, Where::Waiting}, {"SIGBUS", SIGBUS, Where::Waiting},
-      {"SIGFPE", SIGFPE, Where::Waiting},   {"SIGILL", SIGILL, Where::Waiting},
-      {"SIGABRT", SIGABRT, Where::Waiting},
+  const Signal faults[] = {
+      {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGFPE", SIGFPE},
+      {"SIGILL", SIGILL},   {"SIGABRT", SIGABRT},
   };
-  for (const Case& c : faults) {
-    Ending e = EndByKill(c);
-    EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == c.signal)
-        << Describe(c) << ": status " << e.status;
-    EXPECT_TRUE(e.modesKept) << Describe(c);
-    EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << Describe(c);
+  for (const Signal& fault : faults) {
+    Ending e = EndByKill(fault, Where::Waiting);
+    EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == fault.number)
+        << e.what << ": status " << e.status;
+    EXPECT_TRUE(e.modesKept) << e.what;
+    EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << e.what;
   }
   // Faults of the program itself: a write to a page that is read-only, abort().
   struct Own {
@@ -236,11 +230,11 @@ TEST(TerminalSignals, AFaultRestoresTheTerminalAndIsRaisedAgain) {
       {"abort()", SIGABRT, [](TerminalHost&) { std::abort(); }},
   };
   for (const Own& o : own) {
-    Ending e = EndByKill({o.name, 0, Where::Busy}, o.fault);
+    Ending e = EndByKill({o.name, 0}, Where::Busy, o.fault);
     EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == o.signal)
-        << o.name << ": status " << e.status;
-    EXPECT_TRUE(e.modesKept) << o.name;
-    EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << o.name;
+        << e.what << ": status " << e.status;
+    EXPECT_TRUE(e.modesKept) << e.what;
+    EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << e.what;
   }
 }
 
@@ -248,7 +242,7 @@ TEST(TerminalSignals, AFaultRestoresTheTerminalAndIsRaisedAgain) {
 TEST(TerminalSignals, ASignalIgnoredAtTheStartStaysIgnored) {
   Environment environment;
   environment.ignored = SIGHUP;
-  Ending e = EndByKill({"SIGHUP", SIGHUP, Where::Waiting}, nullptr, environment);
+  Ending e = EndByKill({"SIGHUP", SIGHUP}, Where::Waiting, nullptr, environment);
   EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 98) << "status " << e.status;
   EXPECT_TRUE(e.modesKept);
 }

@@ -54,7 +54,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
     if (refusal) *refusal = "vantor: " + why;
     return nullptr;
   };
-  if (!isatty(inputFd) || !isatty(outputFd)) return refuse("the keys or the screen are not on a terminal.\n");
+  if (!isatty(inputFd) || !isatty(outputFd))
+    return refuse("the keys or the screen are not on a terminal.\n");
   TerminalEnvironment environment = ReadTerminalEnvironment();
   if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, kStandInDescription))
     return refuse(TermShown(environment.term) + " has no terminal description here, nor has " +
@@ -69,10 +70,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
 
   termios saved;
   if (tcgetattr(inputFd, &saved) != 0)
-    return refuse(std::string("the terminal's modes cannot be read: ") + std::strerror(errno) + ".\n");
+    return refuse(std::string("the terminal's modes cannot be read: ") + std::strerror(errno) +
+                  ".\n");
   int sharedFlags = -1;
   int own = OpenOwnOutput(outputFd, sharedFlags);
-  if (own < 0) return refuse(std::string("the terminal cannot be written: ") + std::strerror(errno) + ".\n");
+  if (own < 0)
+    return refuse(std::string("the terminal cannot be written: ") + std::strerror(errno) + ".\n");
   std::unique_ptr<TerminalHost> host(new TerminalHost(
       inputFd, own, saved, profile, environment.utf8, IsLinuxConsole(environment.term)));
   host->sharedFlags_ = sharedFlags;
@@ -123,19 +126,17 @@ void TerminalHost::Finish(int) {
   finished_ = true;
   SignalBlock block;
   buffer_.clear();
-  if (cut_) {  // an ending signal cut the last frame: only what tidies it
-    buffer_ += cutBytes_;
+  if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
+  buffer_ += ToneStopBytes();
+  if (cut_) {  // only what tidies it
     presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+  } else if (tooSmall_) {  // the notice goes; the screen's text is left in its place
+    const TerminalProfile& p = presenter_.profile();
+    buffer_ += p.resetAttributes + p.clearScreen + p.showCursor;
+    buffer_ += presenter_.PlainText(ScreenMemory());
   } else {
-    buffer_ += ToneStopBytes();
-    if (tooSmall_) {  // the notice goes; the screen's text is left in its place
-      const TerminalProfile& p = presenter_.profile();
-      buffer_ += p.resetAttributes + p.clearScreen + p.showCursor;
-      buffer_ += presenter_.PlainText(ScreenMemory());
-    } else {
-      presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
-      presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
-    }
+    presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
+    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
   }
   if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
     buffer_.clear();
