@@ -1,5 +1,5 @@
-// What the environment decides for the terminal host: the description that
-// stands in for an unknown TERM, and UTF-8 from a locale not installed here.
+// What the environment decides for the terminal host: UTF-8 from a locale
+// not installed here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,25 +8,6 @@
 
 namespace vantor {
 namespace {
-
-TEST(TerminalChoice, AnUnknownTermIsDrivenAsTheXtermItsColoursSuggest) {
-  struct Case {
-    const char* term;
-    const char* colorTerm;
-    std::string standIn;
-  } cases[] = {
-      {"newterm", "", "xterm"},
-      {"newterm-256color", "", "xterm-256color"},
-      {"newterm-direct", "", "xterm-256color"},
-      {"newterm", "truecolor", "xterm-256color"},  // any COLORTERM at all
-  };
-  for (const Case& c : cases) {
-    TerminalEnvironment environment;
-    environment.term = c.term;
-    environment.colorTerm = c.colorTerm;
-    EXPECT_EQ(StandInDescription(environment), c.standIn) << c.term << " " << c.colorTerm;
-  }
-}
 
 TEST(TerminalChoice, TheFirstLocaleVariableSetNamesTheCharacterSet) {
   struct Case {

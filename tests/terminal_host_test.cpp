@@ -22,62 +22,12 @@
 #include "platform/console.h"
 #include "platform/terminal_host.h"
 #include "platform/terminfo.h"
+#include "pseudo_terminal.h"
 
 namespace vantor {
 namespace {
 
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave_, 0);
-    winsize size = {};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-  ~PseudoTerminal() {
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  // A new window size, told to the process as the terminal would.
-  void Resize(int columns, int rows) const {
-    winsize size = {};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &size);
-    kill(getpid(), SIGWINCH);
-  }
-  void Type(const std::string& bytes) const {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // What the host has written, waiting up to `ms` for the first byte.
-  std::string Output(int ms = 200) const {
-    std::string out;
-    pollfd fd = {master_, POLLIN, 0};
-    while (poll(&fd, 1, out.empty() ? ms : 20) > 0) {
-      char buffer[8192];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  std::string Modes() const {
-    termios t;
-    std::memset(&t, 0, sizeof t);  // padding compares equal too
-    tcgetattr(slave_, &t);
-    return std::string(reinterpret_cast<const char*>(&t), sizeof t);
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-};
+using testing::PseudoTerminal;
 
 struct HostOnPty {
   PseudoTerminal pty;
@@ -252,6 +202,10 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   EXPECT_NE(out.find("last words"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // never cleared at the end
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  // The shape back to the terminal's own default (style 0), the one its
+  // user chose; xterm-256color's Se would make it a steady block.
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
   EXPECT_EQ(t.pty.Modes(), t.modesBefore);
   t.host->Finish(0);  // a second end changes nothing
@@ -293,6 +247,12 @@ TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
     HostOnPty t("dumb");  // no cursor addressing
     EXPECT_FALSE(t.host);
     EXPECT_EQ(t.pty.Modes(), t.modesBefore);
+    EXPECT_EQ(t.pty.Output(50), "");
+    std::string refusal;
+    EXPECT_FALSE(TerminalHost::Start(t.pty.slave(), t.pty.slave(), &refusal));
+    EXPECT_NE(refusal.find("TERM=dumb cannot show the 80x25 screen"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("cursor addressing"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("TERM=xterm-256color"), std::string::npos) << refusal;
   }
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -327,13 +287,18 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
   typist.join();
 }
 
-TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsAnXterm) {
+// Terminals that do not brighten bold (kitty, alacritty, VTE) would show
+// the bright half of the colours as the dark one under 8-colour xterm's bold;
+// the stand-in has 256 colours. A description of 8 colours keeps bold.
+TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsXterm256) {
   struct Case {
     const char* term;
     const char* yellow;  // how attribute 0x0E's foreground is sent
   } cases[] = {
+      {"vantor-unknown", "38;5;227"},
       {"vantor-unknown-256color", "38;5;227"},
-      {"vantor-unknown", "33;1"},
+      {"", "38;5;227"},  // TERM empty, as good as not set
+      {"xterm", "33;1"},
   };
   for (const Case& c : cases) {
     HostOnPty t(c.term);

@@ -1,10 +1,12 @@
 // The program's entry: Linux conventions first (--help, --version), then the
 // host for this run and the installer's own run sequence.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "driver/run.h"
 #include "state/state.h"
@@ -14,6 +16,11 @@
 #include "platform/terminal_host.h"
 
 namespace {
+
+// The exit status when standard input is a terminal that cannot show the
+// screen (TERM=dumb, say): apart from the DOS error numbers, 255 and 128
+// plus a signal's number.
+constexpr int kExitNoTerminal = 78;
 
 const char kUsage[] =
     "Usage: vantor [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I] [/MOUSE]\n"
@@ -44,14 +51,19 @@ const char kUsage[] =
     "PC key codes (an extended key is 0 and its scan code), and each screen shown\n"
     "is printed as text; keys that run out count as Ctrl-Break. Flip the user\n"
     "level, then leave the menu:  printf 'y\\033' | vantor /NOVICE\n"
+    "With only standard output redirected (vantor > log) the screen is drawn on\n"
+    "/dev/tty and the final screen is written to standard output as text.\n"
     "\n"
     "Exit status: 0 normally; the DOS error number after a failed file operation\n"
-    "(\"Runtime error NNN at SSSS:OOOO.\"); 255 after Ctrl-Break or the end of\n"
-    "piped input; 129, 130 and 143 after SIGHUP, SIGINT and SIGTERM.\n"
-    "Environment: PATH; TERM (terminfo; no colour: monochrome adapter);\n"
-    "COLORTERM=truecolor (exact colours); NO_COLOR (monochrome); LANG, LC_ALL,\n"
-    "LC_CTYPE (without UTF-8: the terminal's line-drawing set); ESCDELAY\n"
-    "(milliseconds an Esc waits for the rest of a key's sequence; 100).\n"
+    "(\"Runtime error NNN at SSSS:OOOO.\"); 78 when TERM cannot show the screen\n"
+    "(TERM=dumb); 255 after Ctrl-Break or the end of piped input; 128 plus the\n"
+    "signal's number after a signal that ends it (129 SIGHUP, 130 SIGINT,\n"
+    "131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).\n"
+    "Environment: PATH; TERM (terminfo; no colour: monochrome adapter; not\n"
+    "described here: xterm-256color); COLORTERM=truecolor (exact colours);\n"
+    "NO_COLOR (monochrome); LANG, LC_ALL, LC_CTYPE (without UTF-8: the terminal's\n"
+    "line-drawing set); ESCDELAY (milliseconds an Esc waits for the rest of a\n"
+    "key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
 }  // namespace
@@ -68,12 +80,28 @@ int main(int argc, char** argv, char** envp) {
     }
   }
   vantor::InitDosServices(argc, argv, envp);
-  // A terminal on both sides gets the full-screen host; anything else (a
-  // pipe, a file, a terminal without a usable description) the batch host.
+  // Keys from a terminal get the full-screen host, drawn on standard output
+  // when it is that terminal and on the controlling terminal otherwise (the
+  // final screen then goes to standard output as text); any other input is
+  // batch mode. A terminal that cannot show the screen is refused.
   static vantor::BatchHost batch(STDIN_FILENO, STDOUT_FILENO);
   static std::unique_ptr<vantor::TerminalHost> terminal;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    terminal = vantor::TerminalHost::Start(STDIN_FILENO, STDOUT_FILENO);
+  if (isatty(STDIN_FILENO)) {
+    bool outputIsTerminal = isatty(STDOUT_FILENO);
+    int screen = STDOUT_FILENO;
+    if (!outputIsTerminal) {
+      screen = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (screen < 0) screen = STDIN_FILENO;  // no controlling terminal: the keys' own
+    }
+    std::string refusal;
+    terminal = vantor::TerminalHost::Start(STDIN_FILENO, screen, &refusal);
+    if (screen != STDOUT_FILENO && screen != STDIN_FILENO) close(screen);  // the host has its own
+    if (!terminal) {
+      std::fputs(refusal.c_str(), stderr);
+      return kExitNoTerminal;
+    }
+    if (!outputIsTerminal) terminal->WriteFinalScreenTo(STDOUT_FILENO);
+  }
   vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &batch;
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);

@@ -5,34 +5,8 @@
 #include <cerrno>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 
 namespace vantor {
-
-std::string ScreenAsText() {
-  std::string out;
-  int lastRow = 0;
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      uint8_t c = CellChar(column, row);
-      if (c != ' ' && c != 0 && c != 255) lastRow = row;
-    }
-  for (int row = 1; row <= lastRow; ++row) {
-    std::string line;
-    int used = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      uint8_t c = CellChar(column, row);
-      char utf8[3];
-      int n = EncodeUtf8(c, utf8);
-      line.append(utf8, static_cast<size_t>(n));
-      if (c != ' ' && c != 0 && c != 255) used = static_cast<int>(line.size());
-    }
-    line.resize(static_cast<size_t>(used));
-    out += line;
-    out += '\n';
-  }
-  return out;
-}
 
 BatchHost::BatchHost(int inputFd, int outputFd, bool monochrome)
     : fd_(inputFd), outFd_(outputFd), monochrome_(monochrome) {}

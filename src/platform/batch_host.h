@@ -10,12 +10,9 @@
 #include <string_view>
 
 #include "platform/console_host.h"
+#include "platform/screen_text.h"
 
 namespace vantor {
-
-// The screen as text: the rows down to the last non-blank one, trailing
-// blanks trimmed, each row ending in a line feed.
-std::string ScreenAsText();
 
 class BatchHost : public ConsoleHost {
  public:

@@ -1,5 +1,5 @@
-// The terminal host's choices from the environment: TERM's stand-in and the
-// locale's character set.
+// The terminal host's choices from the environment: the locale's character
+// set, the Linux console.
 #include "platform/terminal_choice.h"
 
 #include <langinfo.h>
@@ -50,13 +50,6 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.noColour = !Environment("NO_COLOR").empty();
   environment.utf8 = LocaleIsUtf8();
   return environment;
-}
-
-const char* StandInDescription(const TerminalEnvironment& environment) {
-  bool moreColours = environment.term.find("256col") != std::string::npos ||
-                     environment.term.find("direct") != std::string::npos ||
-                     !environment.colorTerm.empty();
-  return moreColours ? "xterm-256color" : "xterm";
 }
 
 bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {

@@ -13,11 +13,13 @@ namespace vantor {
 // finds them.
 TerminalEnvironment ReadTerminalEnvironment();
 
-// The description that drives a terminal whose own is not installed here (a
-// newer emulator's own TERM reaching this machine over SSH, typically): such
-// a terminal is nearly always an xterm descendant, so xterm, or
-// xterm-256color when its name or COLORTERM says that it has more colours.
-const char* StandInDescription(const TerminalEnvironment& environment);
+// The description that drives a terminal whose own is not installed here,
+// or whose TERM is not set: a newer emulator's own TERM reaching this
+// machine over SSH, typically, which does not pass COLORTERM on. Such a
+// terminal is nearly always an xterm descendant with 256 colours, and many
+// of them do not brighten bold text, so 8-colour xterm's bold for the bright
+// colours would show them as the dark ones.
+inline constexpr const char kStandInDescription[] = "xterm-256color";
 
 // For a locale that is not installed here (one passed on by SSH from another
 // machine, typically): its name says UTF-8. The first of LC_ALL, LC_CTYPE

@@ -1,8 +1,10 @@
-// The terminal host: the virtual PC screen shown on the terminal that
-// standard input and output are connected to, keys read from it in raw mode.
-// The terminal is cleared when the run starts, the 80x25 screen stands at its
-// top left, and when the run ends the last screen stays visible with the
-// terminal's modes as they were found.
+// The terminal host: the virtual PC screen shown on a terminal, keys read
+// from standard input in raw mode. The terminal is cleared when the run
+// starts, the 80x25 screen stands at its top left, and when the run ends the
+// last screen stays visible with the terminal's modes as they were found.
+// Frames are written through a descriptor of the host's own that never
+// blocks: while the terminal takes nothing, the host waits for room with the
+// ending signals let through, so that a kill ends a stalled run at once.
 // The host's jobs have a file each, terminal_*.cpp, named below where they
 // are declared.
 #pragma once
@@ -13,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <vector>
 
@@ -25,11 +28,14 @@ namespace vantor {
 
 class TerminalHost : public ConsoleHost {
  public:
-  // Takes over the terminal on these descriptors; null (and the terminal
-  // untouched) when they are not a terminal that can be driven: neither
-  // TERM's terminfo description nor its xterm stand-in is installed, the one
-  // loaded lacks cursor addressing or clearing, or the modes cannot be read.
-  static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd);
+  // Takes over the terminal: keys from inputFd, the screen drawn on
+  // outputFd (both a terminal). Null, with the terminal untouched and the
+  // reason in `refusal` (a message for the user naming TERM), when they are
+  // not a terminal that can be driven: neither TERM's terminfo description
+  // nor its stand-in is installed, the one loaded lacks cursor addressing or
+  // clearing, or the modes cannot be read.
+  static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd,
+                                             std::string* refusal = nullptr);
   ~TerminalHost() override;
 
   bool Monochrome() const override {
@@ -46,6 +52,11 @@ class TerminalHost : public ConsoleHost {
   void Delay(unsigned milliseconds) override;  // terminal_wait.cpp
   void Present() override;                     // terminal_frames.cpp
   void Finish(int exitCode) override;          // terminal_host.cpp
+
+  // When the run ends, the final screen is also written to this descriptor
+  // as text (standard output when it is not the terminal), after the
+  // terminal is restored; an ending signal writes it too.
+  void WriteFinalScreenTo(int fd);             // terminal_host.cpp
 
   // What has gone to the terminal so far: frames (screens presented that
   // needed any bytes) and bytes in all.
@@ -79,8 +90,15 @@ class TerminalHost : public ConsoleHost {
   void EnterRawMode();
   void RestoreModes();
 
-  // terminal_frames.cpp
-  void Write(const std::string& bytes);
+  // terminal_frames.cpp: Send writes all the bytes, waiting for room for
+  // as long as it takes; an ending signal that comes meanwhile stops it
+  // (Cut). Once an ending signal has come, it waits for room only until the
+  // terminal has taken nothing for kExitGraceMs (Cut; after that, sends wait
+  // no more). Write sends a frame and ends the run when an ending signal
+  // cut it.
+  enum class Sent { Whole, Gone, Cut };
+  Sent Send(std::string_view bytes);
+  void Write(std::string_view bytes);
   void ClearAndPaint();
   // What a signal handler writes if the run ends before the next frame.
   void SetExitBytes(int column, int row);
@@ -116,7 +134,8 @@ class TerminalHost : public ConsoleHost {
   // terminal_tone.cpp: what silences a sounding tone ("" when nothing does).
   std::string ToneStopBytes() const;
 
-  int in_, out_;
+  int in_, out_;  // out_ is the host's own non-blocking descriptor
+  int sharedFlags_ = -1;  // or, when it shares its open file, that file's flags
   termios saved_;
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
@@ -130,6 +149,10 @@ class TerminalHost : public ConsoleHost {
   bool tooSmall_ = false;
   bool toneSounding_ = false;
   bool finished_ = false;
+  bool cut_ = false;      // the last frame sent is only partly written
+  bool stalled_ = false;  // the terminal took nothing for kExitGraceMs at the end
+  std::string cutBytes_;  // what ends a cut frame: CAN and, in the line-drawing set, its exit
+  int transcriptFd_ = -1;
   std::string buffer_;
   OutputCounts counts_;
   InputCounts inputCounts_;

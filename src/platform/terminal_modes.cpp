@@ -1,4 +1,7 @@
 // The terminal's modes: raw while the host runs, as they were found after.
+// They change at once (TCSANOW): output is processed as it is written, so
+// waiting for it to drain gains nothing, and on a stalled terminal it would
+// never end.
 #include "platform/terminal_host.h"
 
 namespace vantor {
@@ -12,12 +15,12 @@ void TerminalHost::EnterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(in_, TCSADRAIN, &raw);
-  NoteRawMode(true);
+  NoteRawMode(true);  // first: a signal that comes in between restores the modes
+  tcsetattr(in_, TCSANOW, &raw);
 }
 
 void TerminalHost::RestoreModes() {
-  tcsetattr(in_, TCSADRAIN, &saved_);
+  tcsetattr(in_, TCSANOW, &saved_);
   NoteRawMode(false);
 }
 

@@ -28,7 +28,6 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.hideCursor = TerminfoString("civis");
   p.showCursor = TerminfoString("cnorm");
   p.cursorShape = TerminfoString("Ss");
-  p.cursorShapeReset = TerminfoString("Se");
   p.enableLineDrawing = TerminfoString("enacs");
   p.enterLineDrawing = TerminfoString("smacs");
   p.exitLineDrawing = TerminfoString("rmacs");
@@ -38,9 +37,10 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   // xterm and its kin shape the cursor even where the entry does not say so.
   if (p.cursorShape.empty() && environment.term.starts_with("xterm"))
     p.cursorShape = "\x1b[%p1%d q";
-  // Style 0 is the terminal's own default shape.
-  if (!p.cursorShape.empty() && p.cursorShapeReset.empty())
-    p.cursorShapeReset = FormatCapability(p.cursorShape, 0);
+  // The shape goes back to style 0, the terminal's own default, which is the
+  // one its user chose. Se is not used: it names a fixed style (a steady
+  // block in xterm's entry), which would take a bar or underline away.
+  if (!p.cursorShape.empty()) p.cursorShapeReset = FormatCapability(p.cursorShape, 0);
 
   const std::string& sgr0 = p.resetAttributes;
   p.ansiAttributes = sgr0.find("\x1b[m") != std::string::npos ||

@@ -48,7 +48,7 @@ struct TerminalProfile {
   std::string hideCursor;       // civis
   std::string showCursor;       // cnorm
   std::string cursorShape;      // Ss (DECSCUSR style number)
-  std::string cursorShapeReset;  // Se
+  std::string cursorShapeReset;  // Ss with style 0: the terminal's own default shape
   std::string enableLineDrawing;  // enacs: sent once before the set is used
   std::string enterLineDrawing;  // smacs
   std::string exitLineDrawing;   // rmacs

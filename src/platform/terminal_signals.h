@@ -1,8 +1,18 @@
 // The signals the terminal host handles and what their handlers share with it.
-// An ending signal (SIGTERM, SIGHUP, SIGINT) that comes outside a wait ends
-// the process at once, restoring the terminal with async-signal-safe calls
-// only; inside a wait it is a flag like the others (SIGTSTP, SIGCONT,
-// SIGWINCH), and every flag wakes the wait through the host's self-pipe.
+//
+// Ending signals are every signal whose default action ends the process
+// without a fault: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+// SIGSTKFLT and the real-time signals (one that was ignored when the host
+// started stays ignored). Outside a wait one ends the process at once with
+// 128 + its number, restoring the terminal and writing the final screen's
+// text with async-signal-safe calls only; inside a wait (for input, a time
+// or room to write) it is a flag like SIGTSTP, SIGCONT and SIGWINCH, and
+// every flag wakes a wait for input through the host's self-pipe.
+//
+// Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) restore
+// the terminal the same way and are raised again with the action they had
+// before, so that core dumps and the shell's report stay right.
 #pragma once
 
 #include <signal.h>
@@ -11,6 +21,10 @@
 #include <string_view>
 
 namespace vantor {
+
+// How long the bytes that end a run wait for a terminal that takes nothing
+// (a stalled link, flow control): an ending signal waits no longer.
+inline constexpr int kExitGraceMs = 250;
 
 // The self-pipe: a handler writes a byte into it, so that a poll on its read
 // end ends. Both ends are non-blocking.
@@ -32,16 +46,28 @@ class WakePipe {
 
 // Installs the handlers for the terminal on these descriptors: `saved` is
 // the modes an ending signal puts back, `wake` the pipe a flag is told by.
-void InstallTerminalSignals(int inputFd, int outputFd, const WakePipe& wake,
+// `sharedFlags`, unless -1, are the output's file status flags to put back
+// (it shares its open file with others).
+void InstallTerminalSignals(int inputFd, int outputFd, int sharedFlags, const WakePipe& wake,
                             const termios& saved);
 
-// Raw mode is on: only then does an ending signal put the saved modes back.
+// Raw mode is on: only then does a signal put the saved modes back and
+// write the exit bytes.
 void NoteRawMode(bool on);
 // What an ending signal writes before the process ends: what leaves the
 // terminal tidy after the frame last shown (cut at 512 bytes).
 void SetSignalExitBytes(std::string_view bytes);
+// What goes before the exit bytes while a frame is only partly written: it
+// ends an escape sequence cut in two and leaves the line-drawing set
+// (cut at 64 bytes).
+void SetSignalCutBytes(std::string_view bytes);
+// A frame is partly written (true) or whole again (false).
+void NoteFrameCut(bool cut);
+// Where an ending signal writes the final screen as text, after the
+// terminal is restored (-1: nowhere).
+void SetSignalTranscript(int fd);
 
-// A wait on the wake pipe begins or ends.
+// A wait on the wake pipe or for room to write begins or ends.
 void NoteWaiting(bool waiting);
 // Some signal has come that the host has not handled yet.
 bool SignalWaiting();
@@ -58,8 +84,9 @@ bool TakeResized();
 // stopped for good.
 void StopAsTheTerminalWould();
 
-// Holds the handled signals back while the terminal is written to, so that
-// no handler cuts a frame or an escape sequence in two.
+// Holds the ending and flag signals back while the terminal is written to,
+// so that no handler runs between two writes of a frame except inside
+// WaitToWrite.
 class SignalBlock {
  public:
   SignalBlock();
@@ -70,5 +97,12 @@ class SignalBlock {
  private:
   sigset_t previous_;
 };
+
+// Waits up to `milliseconds` (negative: without end) until `fd` takes more
+// bytes or has failed, with the held-back signals let through for the wait
+// alone: a handler that runs ends the wait, an ending signal as a flag (one
+// handled by another thread through the wake pipe, which is drained: the
+// flags still tell the next wait for input).
+void WaitToWrite(int fd, const WakePipe& wake, int milliseconds);
 
 }  // namespace vantor

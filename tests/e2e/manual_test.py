@@ -59,8 +59,8 @@ def test(arguments):
     h.check(len(switches) >= 9, f"switches read from the page: {switches}")
     for switch in switches:
         h.check(switch in text, f"--help does not name {switch}")
-    statuses = re.findall(r"\b(0|255|129|130|143)\b", section(page, "EXIT STATUS"))
-    for status in set(statuses) | {"255", "129", "130", "143"}:
+    statuses = re.findall(r"\b(0|78|255|129|130|131|141|143)\b", section(page, "EXIT STATUS"))
+    for status in set(statuses) | {"78", "255", "129", "130", "131", "143"}:
         h.check(re.search(rf"\b{status}\b", text), f"--help does not give exit status {status}")
     for variable in re.findall(r"^\.B(?:R)? ([A-Z_]+)", section(page, "ENVIRONMENT"), re.M):
         h.check(variable in text, f"--help does not name {variable}")

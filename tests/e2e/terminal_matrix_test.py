@@ -54,8 +54,9 @@ TERMINALS = [
     ("tmux-256color", "tmux-256color", {}, XTERM256),
     ("linux", "linux", {}, ANSI8),
     ("vt100", "vt100", {}, MONO),
-    # A newer emulator's own name, without a description on this machine.
-    ("unknown TERM", "vantor-unknown-256color", {}, XTERM256),
+    # A newer emulator's own name, without a description on this machine
+    # and without a hint of its colours: driven as xterm-256color.
+    ("unknown TERM", "vantor-unknown", {}, XTERM256),
 ]
 LOCALES = ["C.UTF-8", "C"]
 

@@ -1,8 +1,9 @@
-"""The terminal host under signals and window changes: SIGTERM and SIGHUP end
-the run with 128 + the signal and the terminal restored; a window below 80x25
-shows a notice until it is enlarged, keys typed meanwhile kept; Ctrl-Z
-suspends to the shell with the terminal restored, and fg paints the screen
-again where the run was; without job control Ctrl-Z does not stop the run.
+"""The terminal host under signals and window changes: SIGTERM, SIGHUP,
+SIGQUIT and SIGUSR1 end the run with 128 + the signal, the terminal restored
+and the cursor shown; a window below 80x25 shows a notice until it is
+enlarged, keys typed meanwhile kept; Ctrl-Z suspends to the shell with the
+terminal restored, and fg paints the screen again where the run was; without
+job control Ctrl-Z does not stop the run.
 """
 
 import os
@@ -17,7 +18,8 @@ FIELD = "Enter BRISKO version 3.x filename: "
 
 
 def ending_signals(arguments):
-    for number, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+    for number, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131),
+                         (signal.SIGUSR1, 138)):
         with h.Session(f"signal-{number}") as s:
             s.run_vantor(arguments.vantor)
             s.wait_for_text(FIELD + "_" * 12)
@@ -27,6 +29,8 @@ def ending_signals(arguments):
             before, after = s.terminal_modes()
             h.check(before and before == after, f"signal {number}: modes {before} -> {after}")
             h.check(s.row(2).startswith(FIELD), f"signal {number}: screen gone: {s.capture()!r}")
+            h.check(s.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
+                    f"signal {number}: the cursor is left hidden")
 
 
 def small_window(arguments):

@@ -97,9 +97,12 @@ class Session:
     # -- running vantor -----------------------------------------------------
 
     def run_vantor(self, vantor, args=(), term="xterm-256color", lang="C.UTF-8", extra_env=None,
-                   directory=None):
+                   directory=None, pipe_output=None):
         """Runs vantor in the pane from a script that records the terminal's
-        modes before and after, vantor's pid and its exit code."""
+        modes before and after, vantor's pid and its exit code. With
+        pipe_output (a file name in the scratch directory), vantor's standard
+        output is a pipe into that file; the exit code is vantor's still and
+        is written once the file is complete."""
         directory = directory or self.path("work")
         os.makedirs(directory, exist_ok=True)
         env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
@@ -109,12 +112,14 @@ class Session:
         inner = f"echo $$ > {shlex.quote(self.path('pid'))}; exec env -i {env_words} " \
                 f"{shlex.quote(os.path.abspath(vantor))} {' '.join(shlex.quote(a) for a in args)}"
         script = self.path("run.sh")
+        run = f"sh -c {shlex.quote(inner)}; echo $? > {shlex.quote(self.path('code.tmp'))}"
+        if pipe_output:
+            run = f"{{ {run}; }} | cat > {shlex.quote(self.path(pipe_output))}"
         with open(script, "w") as f:
             f.write("#!/bin/sh\n"
                     f"cd {shlex.quote(directory)} || exit 99\n"
                     f"stty -g > {shlex.quote(self.path('stty-before'))}\n"
-                    f"sh -c {shlex.quote(inner)}\n"
-                    f"echo $? > {shlex.quote(self.path('code.tmp'))}\n"
+                    f"{run}\n"
                     f"stty -g > {shlex.quote(self.path('stty-after'))}\n"
                     f"mv {shlex.quote(self.path('code.tmp'))} {shlex.quote(self.path('code'))}\n"
                     "exec sleep 600\n")
