@@ -9,10 +9,12 @@
 #include <string>
 
 #include "driver/run.h"
+#include "driver/script.h"
 #include "state/state.h"
 #include "platform/batch_host.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/silent_host.h"
 #include "platform/terminal_host.h"
 
 namespace {
@@ -79,7 +81,21 @@ int main(int argc, char** argv, char** envp) {
       return 0;
     }
   }
+  vantor::LongOptions options;
+  if (int status = vantor::TakeLongOptions(argc, argv, options)) return status;
   vantor::InitDosServices(argc, argv, envp);
+  if (options.mode != vantor::RunMode::Interactive) {
+    // --show and --set draw nothing: no terminal is taken over and no
+    // transcript printed; what they say goes to standard output and error.
+    static vantor::SilentHost silent;
+    vantor::InstallConsoleHost(&silent);
+    vantor::ResetConsole(vantor::Adapter::Colour);
+    vantor::StartRun();
+    vantor::RunScript(options);
+  }
+  // A target --file names is checked before the screen is taken over.
+  if (options.file != nullptr)
+    if (int status = vantor::CheckTargetPath(options.file)) return status;
   // Keys from a terminal get the full-screen host, drawn on standard output
   // when it is that terminal and on the controlling terminal otherwise (the
   // final screen then goes to standard output as text); any other input is
@@ -106,5 +122,6 @@ int main(int argc, char** argv, char** envp) {
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);
   vantor::StartRun();
+  if (options.file != nullptr) vantor::UseTargetPath(options.file);
   vantor::RunSequence();
 }

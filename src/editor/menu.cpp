@@ -157,6 +157,10 @@ void SpaceAction(int item) {
 
 }  // namespace
 
+void UnmarkVersion(ShortString<6>& version) {
+  if (version.Length() > 0 && version.At(1) == 'M') version.Delete(1);
+}
+
 const char* SortChoiceText(int16_t sortChoice) {
   if (sortChoice < 0 || sortChoice > 4) return kUnknownSortChoice;
   return SortChoiceNames[sortChoice];
@@ -165,10 +169,8 @@ const char* SortChoiceText(int16_t sortChoice) {
 void DrawMenu(bool colourList) {
   ApplyColourRoles();
 
-  // A configured target carries its version with a leading "M"; the menu and
-  // the summary show it without, and the write puts it back.
-  ShortString<6>& version = DefaultsRecord.TargetVersion;
-  if (version.Length() > 0 && version.At(1) == 'M') version.Delete(1);
+  UnmarkVersion(DefaultsRecord.TargetVersion);
+  const ShortString<6>& version = DefaultsRecord.TargetVersion;
 
   WriteAt(kMenuColumn, 2, ColourRole[4],
           Concat<255>(" VANTOR 1.7 - Install Brisko version ", version, " program defaults..."));

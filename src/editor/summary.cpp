@@ -10,8 +10,6 @@
 
 namespace vantor {
 
-namespace {
-
 const char* ArcUtilityName(uint8_t value) {
   switch (value) {
     case 0: return "ARCx";
@@ -21,6 +19,8 @@ const char* ArcUtilityName(uint8_t value) {
     default: return "";
   }
 }
+
+namespace {
 
 // What the write will store: any byte but 0 is written as 1, which is yes.
 const char* YesNo(uint8_t value) { return value != 0 ? "Yes" : "No"; }

@@ -10,12 +10,35 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 #include "platform/short_string.h"
 
 namespace vantor {
 
 using FileName = ShortString<255>;
+
+// A Linux path of any length Linux takes (PATH_MAX), kept with a NUL after
+// it: the path --file gives, and the path a look-up found, for messages.
+struct HostPath {
+  static constexpr int kCapacity = 4095;
+  char text[kCapacity + 1] = {};
+  int length = 0;
+
+  // Takes as much of s as fits.
+  void Assign(std::string_view s) {
+    length = static_cast<int>(s.size() < static_cast<size_t>(kCapacity) ? s.size() : kCapacity);
+    for (int i = 0; i < length; ++i) text[i] = s[static_cast<size_t>(i)];
+    text[length] = '\0';
+  }
+  std::string_view View() const { return std::string_view(text, static_cast<size_t>(length)); }
+  const char* CString() const { return text; }
+};
+
+// How a file is opened: for reading and writing, as every open of a run
+// is, or for reading only (showing the settings), which asks neither for the
+// owner's write bit nor for permission to write.
+enum class FileAccess : uint8_t { ReadWrite, ReadOnly };
 
 // Error numbers of the runtime error report.
 enum DosError : int {
@@ -82,14 +105,16 @@ struct DosFile {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool probed = false;  // TryOpen found it usable; no descriptor is held
+  bool readOnly = false;  // opened for reading only: a write fails with 5
 };
 
 // Opens an existing regular file for reading and writing, at position 0,
 // closing first whatever f still held. Not found: 2 (the file) or 3 (a
 // directory part); directories, FIFOs, devices, sockets, symbolic link loops
 // and files without the owner's write bit: 5, without ever being opened for
-// reading. Any failure ends the run (location 0).
-void OpenTargetFile(DosFile& f, const FileName& name);
+// reading. Any failure ends the run (location 0). With FileAccess::ReadOnly
+// the file is opened for reading only, whatever its write bit.
+void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
 // The test of the open, as a look-up asks it, closing first whatever f still
 // held: true when the name resolves to a regular file with the owner's write
 // bit that this process may read and write. It is answered from the name's
@@ -97,8 +122,26 @@ void OpenTargetFile(DosFile& f, const FileName& name);
 // descriptor, only the file's identity (IdentityOf), and CloseFile clears
 // that. An OpenTargetFile of the same name right after it opens the file
 // TryOpen found, without resolving the name again. Any failure is returned
-// as false and reported nowhere.
-bool TryOpen(DosFile& f, const FileName& name);
+// as false and reported nowhere. With FileAccess::ReadOnly it asks whether
+// the file would open for reading: a regular file this process may read.
+bool TryOpen(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
+
+// OpenTargetFile and TryOpen for a Linux path taken as it stands (--file):
+// no DOS name rules, so case, blanks, "\" and ":" are ordinary characters,
+// and the path may be as long as Linux allows.
+void OpenHostFile(DosFile& f, const char* path, FileAccess access);
+bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
+
+// What stands at a Linux path (symbolic links followed), for the messages
+// of a run given --file: nothing (the path or a directory of it is
+// missing), something other than a regular file, a regular file, or not
+// known (the stat failed otherwise: the open will say why).
+enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
+PathKind KindOfHostPath(const char* path);
+
+// The Linux path a DOS name resolves to by the name rules: the file a
+// look-up of that name finds. False when it resolves to nothing.
+bool HostPathOfName(const FileName& name, HostPath& path);
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.
 void SeekFile(DosFile& f, int32_t position);
@@ -107,7 +150,8 @@ void SeekFile(DosFile& f, int32_t position);
 uint8_t ReadByte(DosFile& f);
 // Overwrites the byte at the position, extending the file when the position
 // lies past its end, and the position advances by 1. No room: 101; a
-// position of 2^31 or more: 101, the file untouched.
+// position of 2^31 or more: 101, the file untouched; a file opened for
+// reading only: 5, the file untouched.
 void WriteByte(DosFile& f, uint8_t value);
 // Size in bytes, the position unchanged. A file of 2 GiB or more, which 32-bit
 // positions cannot address: error 100.
@@ -156,6 +200,11 @@ ShortString<255> Argument(int n);
 // Reports a failed file operation on the screen and ends the run with the
 // error number as exit code.
 [[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
+// Where RuntimeError's report goes in a run that shows no screen: the
+// reporter gets the line ("Runtime error NNN at SSSS:OOOO."); null, the
+// default, puts it on the screen.
+using RuntimeErrorReporter = void (*)(std::string_view report);
+void SetRuntimeErrorReporter(RuntimeErrorReporter reporter);
 
 // Start-up: the command-line words, the host environment and the installer's
 // own path (from /proc/self/exe unless given).

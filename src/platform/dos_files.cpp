@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/dos.h"
@@ -46,18 +47,20 @@ int Release(DosFile& f, bool applyStamp) {
 }
 
 // Opens the file found into f (which holds nothing) and makes sure it is
-// still that regular, writable file. 0 or a DOS error number.
-int OpenFound(DosFile& f, const FoundFile& found) {
+// still that regular file, writable when opened for writing. 0 or a DOS
+// error number.
+int OpenFound(DosFile& f, const FoundFile& found, FileAccess access) {
   const HostCallTable& host = HostCalls();
+  const int mode = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
   const int fd = RetryInterrupted(
-      [&] { return host.open(found.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+      [&] { return host.open(found.path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
   struct stat now = {};
   int error = 0;
   if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) {
     error = DosErrorOf(errno, HostAccess::Open);
   } else if (!S_ISREG(now.st_mode) || now.st_dev != found.device || now.st_ino != found.inode ||
-             (now.st_mode & S_IWUSR) == 0) {
+             (access == FileAccess::ReadWrite && (now.st_mode & S_IWUSR) == 0)) {
     error = kErrorAccessDenied;  // replaced between the look-up and the open
   }
   if (error != 0) {
@@ -71,18 +74,35 @@ int OpenFound(DosFile& f, const FoundFile& found) {
   f.inode = now.st_ino;
   f.openedTime = now.st_mtim;
   f.openedTimeCurrent = true;
+  f.readOnly = access == FileAccess::ReadOnly;
   return 0;
 }
 
 // Opens `name` into f (which holds nothing). 0 or a DOS error number.
-int OpenFile(DosFile& f, const FileName& name) {
+int OpenFile(DosFile& f, const FileName& name, FileAccess access) {
   // The look-up that found the file a moment ago resolved and checked the
   // name; the fstat after the open makes sure it is still that file.
   // Should anything have changed since, the name is resolved afresh.
   FoundFile found;
-  if (TakeLookUp(name, found) && OpenFound(f, found) == 0) return 0;
-  if (int error = ResolveTarget(name, found)) return error;
-  return OpenFound(f, found);
+  if (TakeLookUp(name, found) && OpenFound(f, found, access) == 0) return 0;
+  if (int error = ResolveTarget(name, found, nullptr, access)) return error;
+  return OpenFound(f, found, access);
+}
+
+// The same for a Linux path.
+int OpenHostPath(DosFile& f, const char* path, FileAccess access) {
+  FoundFile found;
+  if (TakeHostLookUp(path, found) && OpenFound(f, found, access) == 0) return 0;
+  if (int error = ResolveHostFile(path, found, nullptr, access)) return error;
+  return OpenFound(f, found, access);
+}
+
+// Takes what a look-up found into f, which holds no descriptor then.
+void TakeProbe(DosFile& f, const FoundFile& found, int64_t size) {
+  f.probed = true;
+  f.size = size;
+  f.device = found.device;
+  f.inode = found.inode;
 }
 
 // Closes what f still holds and puts it into its unopened state.
@@ -103,24 +123,53 @@ void Reset(DosFile& f) {
   f.device = 0;
   f.inode = 0;
   f.probed = false;
+  f.readOnly = false;
 }
 
 }  // namespace
 
-void OpenTargetFile(DosFile& f, const FileName& name) {
+void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access) {
   Reset(f);
-  if (int error = OpenFile(f, name)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  if (int error = OpenFile(f, name, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
 }
 
-bool TryOpen(DosFile& f, const FileName& name) {
+bool TryOpen(DosFile& f, const FileName& name, FileAccess access) {
   Reset(f);
   FoundFile found;
   int64_t size = 0;
-  if (!LookUpTarget(name, found, size)) return false;
-  f.probed = true;
-  f.size = size;
-  f.device = found.device;
-  f.inode = found.inode;
+  if (!LookUpTarget(name, found, size, access)) return false;
+  TakeProbe(f, found, size);
+  return true;
+}
+
+void OpenHostFile(DosFile& f, const char* path, FileAccess access) {
+  Reset(f);
+  if (int error = OpenHostPath(f, path, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
+}
+
+bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access) {
+  Reset(f);
+  FoundFile found;
+  int64_t size = 0;
+  if (!LookUpHostFile(path, found, size, access)) return false;
+  TakeProbe(f, found, size);
+  return true;
+}
+
+PathKind KindOfHostPath(const char* path) {
+  if (path == nullptr || *path == '\0') return PathKind::Missing;
+  struct stat status = {};
+  const HostCallTable& host = HostCalls();
+  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+  return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::NotRegular;
+}
+
+bool HostPathOfName(const FileName& name, HostPath& path) {
+  struct stat status = {};
+  std::string resolved;
+  if (ResolveHostPath(HostPathOf(name.View()), resolved, status) != 0) return false;
+  path.Assign(resolved);
   return true;
 }
 
@@ -142,6 +191,7 @@ uint8_t ReadByte(DosFile& f) {
 
 void WriteByte(DosFile& f, uint8_t value) {
   if (f.fd < 0) Fail(f, kErrorFileNotOpen, DosService::WriteByte);
+  if (f.readOnly) Fail(f, kErrorAccessDenied, DosService::WriteByte);
   const int64_t at = f.position;
   if (at >= kAddressLimit) Fail(f, kErrorDiskFull, DosService::WriteByte);
   if (int error = StoreByte(f, at, value)) Fail(f, error, DosService::WriteByte);

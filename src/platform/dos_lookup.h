@@ -21,16 +21,24 @@ struct FoundFile {
 
 // Resolves `name` to a regular file with the owner's write bit (the DOS
 // read-only attribute is its absence; root included). 0 or a DOS error
-// number; `size` is its size then.
-int ResolveTarget(const FileName& name, FoundFile& found, int64_t* size = nullptr);
+// number; `size` is its size then. For FileAccess::ReadOnly any regular
+// file will do.
+int ResolveTarget(const FileName& name, FoundFile& found, int64_t* size = nullptr,
+                  FileAccess access = FileAccess::ReadWrite);
+// The same for a Linux path taken as it stands: one stat, no name rules.
+int ResolveHostFile(const char* path, FoundFile& found, int64_t* size, FileAccess access);
 
-// The look-up's test: whether `name` is a file that would open for reading
-// and writing. Its answer is remembered for TakeLookUp. Any failure is false.
-bool LookUpTarget(const FileName& name, FoundFile& found, int64_t& size);
+// The look-up's test: whether `name` is a file that would open with this
+// access. Its answer is remembered for TakeLookUp. Any failure is false.
+bool LookUpTarget(const FileName& name, FoundFile& found, int64_t& size,
+                  FileAccess access = FileAccess::ReadWrite);
+bool LookUpHostFile(const char* path, FoundFile& found, int64_t& size, FileAccess access);
 
-// The file the last LookUpTarget found under this very name, given once: true
-// when there is one, and it is forgotten either way.
+// The file the last look-up found under this very name (a DOS name, or a
+// Linux path for the host-file forms), given once: true when there is one,
+// and it is forgotten either way.
 bool TakeLookUp(const FileName& name, FoundFile& found);
+bool TakeHostLookUp(const char* path, FoundFile& found);
 
 // Forgets the last look-up (an open, or a new run).
 void ForgetLookUp();

@@ -29,6 +29,7 @@ void DefaultTerminate(int code) {
   std::_Exit(code);
 }
 TerminateHandler terminateHandler = DefaultTerminate;
+RuntimeErrorReporter runtimeErrorReporter = nullptr;
 
 // A Linux path in DOS form: "/" becomes "\".
 std::string DosForm(std::string_view path) {
@@ -131,12 +132,18 @@ void Terminate(int code) {
   std::_Exit(code);  // a handler that returns still ends the process
 }
 
+void SetRuntimeErrorReporter(RuntimeErrorReporter reporter) { runtimeErrorReporter = reporter; }
+
 void RuntimeError(int number, DosService service, uint16_t location) {
   char line[48];
   std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", number % 1000,
                 static_cast<unsigned>(service), static_cast<unsigned>(location));
-  WriteText(line);
-  WriteNewLine();
+  if (runtimeErrorReporter != nullptr) {
+    runtimeErrorReporter(line);
+  } else {
+    WriteText(line);
+    WriteNewLine();
+  }
   Terminate(number);
 }
 

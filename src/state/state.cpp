@@ -13,6 +13,8 @@ int32_t BlockPosition;
 int32_t FieldOffset[kFieldCount + 1];
 uint32_t SavedFileTime;
 FileIdentity TargetIdentity;
+TargetAccessType TargetAccess;
+HostPath TargetHostPath;
 bool Changed;
 bool MonoOverride;
 bool DoNovice;
@@ -44,6 +46,8 @@ void InitialiseState() {
   std::memset(FieldOffset, 0, sizeof FieldOffset);
   SavedFileTime = 0;
   TargetIdentity = FileIdentity{};
+  TargetAccess = TargetAccessType{};
+  TargetHostPath.Assign("");
   Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
   MenuIndex = 1;
   ColourMenuIndex = 1;

@@ -55,6 +55,28 @@ extern uint32_t SavedFileTime;               // packed DOS date and time
 // write goes only into that same file; all 0 before it has read one.
 extern FileIdentity TargetIdentity;
 
+// How this run reaches the target. By default as the installer always has:
+// TargetFileName looked up by DOS rules, opened for reading and writing,
+// and a missing target brings the file-name prompt.
+struct TargetAccessType {
+  // A Linux path that names the target as it stands (--file): no look-up
+  // and no DOS name rules. Null: TargetFileName is looked up.
+  const char* hostPath = nullptr;
+  // The look-up takes the first file that opens for reading (--show and
+  // --set: the copy a script sees is the one it changes), not the first that
+  // opens for reading and writing.
+  bool lookUpForReading = false;
+  // The target is opened for reading only (--show).
+  bool openReadOnly = false;
+  // The run shows no screen (--show, --set): no prompt, and a target that
+  // cannot be used ends the run with a line on standard error.
+  bool script = false;
+};
+extern TargetAccessType TargetAccess;
+// The Linux path of the target a script run found, for its output and its
+// messages; empty until then.
+extern HostPath TargetHostPath;
+
 // Run flags.
 extern bool Changed;
 extern bool MonoOverride;

@@ -96,6 +96,8 @@ void DefaultsStartScreen() {
 
 }  // namespace
 
+std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
+
 void ReadDefaults() {
   BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
                                      " is wrong version of Brisko...", TargetIdentity);

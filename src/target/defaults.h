@@ -2,9 +2,14 @@
 // writing it back in place.
 #pragma once
 
+#include <string_view>
+
 namespace vantor {
 
 void ReadDefaults();
 void WriteDefaults();
+
+// The marker of a defaults value, field 1..8 ("COLORS=", "SORT=", ...).
+std::string_view FieldMarkerText(int field);
 
 }  // namespace vantor

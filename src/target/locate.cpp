@@ -72,17 +72,17 @@ PathText WithTrailingBackslash(const PathText& text) {
   return Concat<255>(text, "\\");
 }
 
-bool FileExists(const PathText& name) {
+bool FileExists(const PathText& name, FileAccess access) {
   if (name.Empty()) return false;
-  if (!TryOpen(probe, name)) return false;
+  if (!TryOpen(probe, name, access)) return false;
   CloseFile(probe);
   return true;
 }
 
-bool LocateFile(const PathText& name, PathText& found) {
+bool LocateFile(const PathText& name, PathText& found, FileAccess access) {
   const PathText wanted = name;  // `found` may be `name` itself
   found = wanted;
-  if (FileExists(found)) return true;
+  if (FileExists(found, access)) return true;
 
   const uint8_t* environment = EnvironmentBlock();
   int16_t stringsEnd = FindBytes(environment, kEnvironmentSearchLength, kNul, 2);
@@ -97,7 +97,7 @@ bool LocateFile(const PathText& name, PathText& found) {
       found.Assign(std::string_view(reinterpret_cast<const char*>(ownPath),
                                     static_cast<size_t>(k)));
       found = InDirectory(DirectoryPart(found), wanted);
-      if (FileExists(found)) return true;
+      if (FileExists(found, access)) return true;
     }
   }
 
@@ -128,7 +128,7 @@ bool LocateFile(const PathText& name, PathText& found) {
         directory.Assign(std::string_view(reinterpret_cast<const char*>(environment + q),
                                           static_cast<size_t>(entryLength)));
         found = InDirectory(directory, wanted);
-        if (FileExists(found)) return true;
+        if (FileExists(found, access)) return true;
       }
       if (environment[j] == 0) break;
       q = j + 1;

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "platform/short_string.h"
 
 namespace vantor {
 
 using PathText = ShortString<255>;
 
-bool LocateFile(const PathText& name, PathText& found);
-bool FileExists(const PathText& name);
+// The look-up; `access` is the open a file must allow to count as there
+// (a run's every look-up asks for reading and writing).
+bool LocateFile(const PathText& name, PathText& found, FileAccess access = FileAccess::ReadWrite);
+bool FileExists(const PathText& name, FileAccess access = FileAccess::ReadWrite);
 void PromptForTargetName();  // replaces TargetFileName or ends the run (exit 0)
 
 PathText DirectoryPart(const PathText& path);

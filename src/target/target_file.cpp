@@ -3,6 +3,7 @@
 #include "console/helpers.h"
 #include "platform/console.h"
 #include "state/state.h"
+#include "target/access.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"
 
@@ -13,11 +14,14 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
   for (;;) {
     startScreen();
     PathText working = TargetFileName;
-    if (!LocateFile(working, working)) {
+    if (!FindTarget(working)) {
+      // The prompt asks for a DOS name: not for a target --file named, nor
+      // in a run that shows no screen.
+      if (TargetAccess.hostPath != nullptr || TargetAccess.script) EndForTarget(kTargetNotFound);
       PromptForTargetName();
       continue;  // start over with the name typed
     }
-    OpenTargetFile(file, working);
+    OpenTarget(file, working);
     SavedFileTime = GetFileTime(file);
     identity = IdentityOf(file);
     const MarkerScanResult scan = MarkerScan(file, marker, backOff);
@@ -30,6 +34,7 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
 }
 
 void RefuseTarget(std::string_view message) {
+  if (TargetAccess.script) EndForTarget(kTargetWrongVersion);
   ShowCursor();
   WriteText(TargetFileName);
   WriteText(message);

@@ -8,10 +8,13 @@
 #include <stdexcept>
 
 #include "driver/run.h"
+#include "driver/script.h"
 #include "state/state.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/silent_host.h"
+#include "platform/text_output.h"
 #include "quiet_host.h"
 
 namespace vantor::testing {
@@ -21,6 +24,13 @@ namespace {
 std::unique_ptr<BatchHost> currentHost;
 
 void ThrowOnTerminate(int code) { throw RunEnded{code}; }
+
+// What the run printed on standard output and standard error.
+std::string capturedOutput;
+std::string capturedErrors;
+void CaptureText(TextStream stream, std::string_view text) {
+  (stream == TextStream::Output ? capturedOutput : capturedErrors).append(text);
+}
 
 // The services' current directory for the life of the object.
 class WorkingDirectory {
@@ -60,6 +70,7 @@ void PrepareConsole(ConsoleHost& host, bool monochrome) {
   InstallConsoleHost(&host);
   ResetConsole(monochrome ? Adapter::Monochrome : Adapter::Colour);
   SetTerminateHandler(ThrowOnTerminate);
+  SetRuntimeErrorReporter(nullptr);
   DisarmHostFaults();
   StartRun();
 }
@@ -103,6 +114,54 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   result.transcript = host.transcript();
   result.tones = host.tones();
   result.delayed = host.delayedMilliseconds();
+  return result;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& args, std::string_view keys,
+                         const RunOptions& options) {
+  std::vector<std::string> words{"vantor"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<const char*> envp;
+  for (const std::string& e : options.environment) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
+
+  WorkingDirectory cwd(options.directory);
+  capturedOutput.clear();
+  capturedErrors.clear();
+  DiscardTextOutput();
+  SetTextSink(CaptureText);
+  CommandResult result;
+  static LongOptions longOptions;
+  int argc = static_cast<int>(argv.size()) - 1;
+  result.exitCode = TakeLongOptions(argc, argv.data(), longOptions);
+  if (result.exitCode == 0) {
+    static SilentHost silent;
+    const bool script = longOptions.mode != RunMode::Interactive;
+    if (script)
+      PrepareConsole(silent);
+    else
+      FreshConsole(keys, options.monochrome);
+    InitDosServices(argc, argv.data(), envp.data(), options.ownPath.c_str());
+    if (!options.faults.empty()) ArmHostFaults(options.faults);
+    if (script) {
+      result.exitCode = CatchEnd([] { RunScript(longOptions); });
+    } else {
+      result.exitCode = longOptions.file ? CheckTargetPath(longOptions.file) : 0;
+      if (result.exitCode == 0) {
+        if (longOptions.file) UseTargetPath(longOptions.file);
+        result.exitCode = CatchEnd([] { RunSequence(); });
+        currentHost->Finish(result.exitCode);
+        result.transcript = currentHost->transcript();
+      }
+    }
+  }
+  DiscardTextOutput();
+  SetTextSink(nullptr);
+  result.output = capturedOutput;
+  result.errors = capturedErrors;
   return result;
 }
 

@@ -51,6 +51,20 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys,
                      const RunOptions& options = {});
 
+// A whole command line as the program's entry takes it, the long options
+// (--show, --set, --file) included, with what it printed.
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;      // standard output
+  std::string errors;      // standard error
+  std::string transcript;  // a run with a screen: the batch host's pages
+};
+// Takes the long options out as the entry does, then runs --show or --set
+// on a host that shows nothing, or the full-screen run (after the check of
+// a --file target) on the batch host with these keys.
+CommandResult RunCommand(const std::vector<std::string>& args, std::string_view keys = {},
+                         const RunOptions& options = {});
+
 // Runs one piece of the core (a procedure that may end the run) on a fresh
 // console and state; returns the exit code, or -1 when the piece returned.
 int RunPiece(void (*piece)(), std::string_view keys, BatchHost** hostOut = nullptr,

@@ -1,0 +1,40 @@
+#include "target/flags.h"
+
+#include "state/state.h"
+#include "target/access.h"
+#include "target/locate.h"
+#include "target/marker_scan.h"
+
+namespace vantor {
+
+const SwitchParameters* const kFlagSwitches[kFlagCount] = {&kNoviceSwitch, &kVideoSwitch,
+                                                           &kSortDirSwitch, &kMouseSwitch};
+
+namespace {
+
+// The target while the flags are read.
+DosFile flagsFile;
+
+}  // namespace
+
+void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
+  PathText working = TargetFileName;
+  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
+  OpenTarget(flagsFile, working);
+  identity = IdentityOf(flagsFile);
+  for (int i = 0; i < kFlagCount; ++i) {
+    const SwitchParameters& parameters = *kFlagSwitches[i];
+    const std::string_view marker = parameters.marker;
+    const MarkerScanResult scan = MarkerScan(flagsFile, marker, parameters.backOff);
+    FlagReading& flag = flags[i];
+    flag = FlagReading{};
+    if (!scan.Found) continue;
+    flag.found = true;
+    flag.position = scan.MarkerPosition + static_cast<int32_t>(marker.size());
+    SeekFile(flagsFile, flag.position);
+    flag.value = ReadByte(flagsFile);
+  }
+  CloseFile(flagsFile);
+}
+
+}  // namespace vantor

@@ -1,0 +1,28 @@
+// The four single flags of the target read together, for a script: each
+// byte behind its marker, found as its switch finds it (switches.h).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "target/switches.h"
+
+namespace vantor {
+
+inline constexpr int kFlagCount = 4;
+
+// The switches in the order the run takes them: NOVICE, VID, INV, MSE.
+extern const SwitchParameters* const kFlagSwitches[kFlagCount];
+
+struct FlagReading {
+  bool found = false;     // the marker is where its switch looks for it
+  uint8_t value = 0;      // the flag byte as read
+  int32_t position = 0;   // its file offset
+};
+
+// Finds the target (FindTarget, which ends the run when it is missing),
+// opens it once and reads the four flags in kFlagSwitches' order; a flag
+// whose marker is not found is left not found. `identity` is the file's.
+void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity);
+
+}  // namespace vantor

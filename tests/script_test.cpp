@@ -1,0 +1,320 @@
+// The long options: the command line that takes them, --show's listing and
+// JSON, --set's checks and writes, --file, and their errors and statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/script.h"
+#include "memory_files.h"
+#include "sample_target.h"
+#include "target_fixture.h"
+
+namespace vantor {
+namespace {
+
+using testing::BuildTarget;
+using testing::CommandResult;
+using testing::HostCall;
+using testing::ReadFileBytes;
+using testing::RunCommand;
+using testing::RunOptions;
+using testing::StampOf;
+using testing::TargetScene;
+using testing::TargetShape;
+
+TEST(LongOptions, TakenOutOfTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    RunMode mode;
+    bool json;
+    std::string file;                // "" = none
+    std::vector<std::string> pairs;
+    std::vector<std::string> words;  // left for the DOS-style command line
+  };
+  const Case cases[] = {
+      {{"--show"}, RunMode::Show, false, "", {}, {}},
+      {{"/NOVICE", "--file", "x y", "/M", "-v"}, RunMode::Interactive, false, "x y", {}, {"/NOVICE", "/M", "-v"}},
+      {{"--file=/M", "--show", "--json"}, RunMode::Show, true, "/M", {}, {}},
+      {{"--set", "sort=by Size", "/M", "--file", "f"}, RunMode::Set, false, "f", {"sort=by Size", "/M"}, {}},
+      {{"--show", "--show"}, RunMode::Show, false, "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> words{"vantor"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    static LongOptions options;
+    ASSERT_EQ(TakeLongOptions(argc, argv.data(), options), 0);
+    EXPECT_EQ(options.mode, c.mode);
+    EXPECT_EQ(options.json, c.json);
+    EXPECT_EQ(options.file ? options.file : "", c.file);
+    ASSERT_EQ(options.pairCount, static_cast<int>(c.pairs.size()));
+    for (int i = 0; i < options.pairCount; ++i) EXPECT_EQ(options.pairs[i], c.pairs[static_cast<size_t>(i)]);
+    ASSERT_EQ(argc, static_cast<int>(c.words.size()) + 1);
+    for (int i = 1; i < argc; ++i) EXPECT_EQ(argv[static_cast<size_t>(i)], c.words[static_cast<size_t>(i - 1)]);
+    EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+  }
+}
+
+TEST(LongOptions, CommandLinesRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--set"}, "vantor: --set: needs one name=value pair or more\n"},
+      {{"--set", "--file", "x"}, "vantor: --set: needs one name=value pair or more\n"},
+      {{"--show", "--set", "sort=1"}, "vantor: --set: does not go with --show or --set given before it\n"},
+      {{"--json"}, "vantor: --json: goes only with --show\n"},
+      {{"--file"}, "vantor: --file: needs the path of the target\n"},
+      {{"--file="}, "vantor: --file: needs the path of the target\n"},
+      {{"--file", "a", "--file=b"}, "vantor: --file: given more than once\n"},
+      {{"--frob", "--show"}, "vantor: --frob: no such option (see vantor --help)\n"},
+      {{"/NOVICE", "--show"}, "vantor: /NOVICE: does not go with --show\n"},
+      {{"/I", "--set", "sort=1"}, "vantor: /I: does not go with --set\n"},
+  };
+  testing::MemoryFiles files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CommandResult r = RunCommand(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errors, c.message);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.transcript, "");
+  }
+}
+
+// The sample target as --show lists it.
+const char kSampleListing[] =
+    "file=ZUMO.EXE\n"
+    "version=3.1H\n"
+    "marked=no\n"
+    "sort=by Name\n"
+    "mask=*.*\n"
+    "archiver=PKARC\n"
+    "check_snow=no\n"
+    "direct_video=yes\n"
+    "confirm_exit=yes\n"
+    "colour.prompts=0E\n"
+    "colour.slot2=1F\n"
+    "colour.selected_option=0F\n"
+    "colour.signon_help=0B\n"
+    "colour.border=07\n"
+    "colour.normal_file=17\n"
+    "colour.slot7=03\n"
+    "colour.current_tagged=5F\n"
+    "colour.menu_options=70\n"
+    "colour.tagged=71\n"
+    "colour.current_file=4F\n"
+    "colour.key_letters=74\n"
+    "mono.prompts=0F\n"
+    "mono.slot2=09\n"
+    "mono.selected_option=0F\n"
+    "mono.signon_help=0F\n"
+    "mono.border=07\n"
+    "mono.normal_file=07\n"
+    "mono.slot7=07\n"
+    "mono.current_tagged=70\n"
+    "mono.menu_options=70\n"
+    "mono.tagged=0F\n"
+    "mono.current_file=70\n"
+    "mono.key_letters=70\n"
+    "novice=novice\n"
+    "vid=EGA/VGA\n"
+    "inv=ascending\n"
+    "mse=recognize\n";
+
+// The JSON object --show --json prints for a listing: the same names and
+// text forms in the same order, as strings.
+std::string JsonOf(const std::string& listing) {
+  std::string json;
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    const std::string line = listing.substr(at, end - at);
+    at = end + 1;
+    const size_t equals = line.find('=');
+    std::string value;
+    for (char c : line.substr(equals + 1)) {
+      if (c == '"' || c == '\\') value += '\\';
+      value += c;
+    }
+    json += (json.empty() ? "{\n  \"" : ",\n  \"") + line.substr(0, equals) + "\": \"" + value + "\"";
+  }
+  return json + "\n}\n";
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::WriteFileBytes(scene / "ZUMO.EXE", sample::SampleTargetBytes()); }
+  CommandResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
+    if (options.environment.empty()) options.environment = {"PATH="};
+    return RunCommand(args, {}, options);
+  }
+  TargetScene scene{testing::SceneFiles::Memory};
+};
+
+TEST_F(ScriptTest, ShowListsTheSample) {
+  testing::SetStamp(scene / "ZUMO.EXE", 1'600'000'000, 123'456'789);
+  const testing::FileStamp stamp = StampOf(scene / "ZUMO.EXE");
+  CommandResult r = Run({"--show"});
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_EQ(r.output, kSampleListing);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.transcript, "");
+  // Read through opens for reading alone: nothing written, no stamp set.
+  EXPECT_EQ(testing::CallsOf(HostCall::Pwrite), 0u);
+  EXPECT_EQ(testing::CallsOf(HostCall::Futimens), 0u);
+  EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), sample::SampleTargetBytes());
+  EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), stamp);
+
+  r = Run({"--show", "--json"});
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_EQ(r.output, JsonOf(kSampleListing));
+}
+
+// Values outside the named ones are numbers, bytes outside " " to "~" are
+// escaped, and a setting whose marker is missing has no line (null in JSON).
+TEST_F(ScriptTest, ShowsWhatTheFileHolds) {
+  TargetShape shape;
+  shape.sortLow = 7;
+  shape.archiver = 3;
+  shape.snow = 2;
+  shape.directVideo = 0;
+  shape.mask = testing::MaskBytes("\x01*\\\"", 'x');
+  shape.version = testing::VersionBytes("M3.1H");
+  shape.colours = std::string(24, '\x80');
+  shape.flags[2].value = 2;               // INV
+  shape.flags[3].present = false;         // MSE
+  shape.fieldPresent[4] = false;          // ALTARC=
+  BuildTarget(shape).WriteTo(scene / "ZUMO.EXE");
+  const CommandResult r = Run({"--show"});
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  std::string expected =
+      "file=ZUMO.EXE\nversion=M3.1H\nmarked=yes\nsort=7\nmask=\\x01*\\\\\"\ncheck_snow=2\n"
+      "direct_video=no\nconfirm_exit=yes\n";
+  for (const char* set : {"colour.", "mono."})
+    for (const char* element : {"prompts", "slot2", "selected_option", "signon_help", "border", "normal_file",
+                                "slot7", "current_tagged", "menu_options", "tagged", "current_file",
+                                "key_letters"})
+      expected += std::string(set) + element + "=80\n";
+  expected += "novice=novice\nvid=EGA/VGA\ninv=2\n";
+  EXPECT_EQ(r.output, expected);
+
+  const CommandResult json = Run({"--show", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.errors;
+  EXPECT_NE(json.output.find("\n  \"mask\": \"\\\\x01*\\\\\\\\\\\"\",\n  \"archiver\": null,\n"), std::string::npos)
+      << json.output;
+  EXPECT_NE(json.output.find(",\n  \"inv\": \"2\",\n  \"mse\": null\n}\n"), std::string::npos) << json.output;
+}
+
+// The target a script reads is found as a run finds it, except that a copy
+// that opens only for reading counts: the one --show shows is the one
+// --set changes (or refuses).
+TEST_F(ScriptTest, ShowFindsTheTargetAsARunDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // besides none in the scene
+    std::vector<std::string> args;
+    std::string file;  // the file= line's path; "" = not found
+  };
+  testing::RemoveFile(scene / "ZUMO.EXE");
+  const std::string dir = scene.path();
+  const Case cases[] = {
+      {"stored in another case", {dir + "/zumo.EXE"}, {"--show"}, "zumo.EXE"},
+      {"along PATH", {"/dos/ZUMO.EXE"}, {"--show"}, "/dos/ZUMO.EXE"},
+      {"in vantor's own directory", {"/opt/vantor/ZUMO.EXE"}, {"--show"}, "/opt/vantor/ZUMO.EXE"},
+      {"read-only here before one along PATH", {dir + "/ZUMO.EXE:ro", "/dos/ZUMO.EXE"}, {"--show"}, "ZUMO.EXE"},
+      {"--file relative", {dir + "/sub/ZUMO.EXE"}, {"--show", "--file", "sub/ZUMO.EXE"}, "sub/ZUMO.EXE"},
+      {"--file absolute", {dir + "/sub/ZUMO.EXE"}, {"--show", "--file=" + dir + "/sub/ZUMO.EXE"},
+       dir + "/sub/ZUMO.EXE"},
+      {"--file takes no DOS rules: case", {dir + "/sub/ZUMO.EXE"}, {"--show", "--file", "sub/zumo.exe"}, ""},
+      {"--file takes no DOS rules: backslash", {dir + "/sub/ZUMO.EXE"}, {"--show", "--file", "sub\\ZUMO.EXE"}, ""},
+      {"--file takes no DOS rules: blanks", {dir + "/ZUMO.EXE"}, {"--show", "--file", "ZUMO.EXE "}, ""},
+      {"--file with a name vantor would not look for", {dir + "/prog.bin"}, {"--show", "--file", "prog.bin"},
+       "prog.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& entry : c.files) {
+      const size_t colon = entry.find(':');
+      const std::string path = entry.substr(0, colon);
+      testing::MakeDirectories(path.substr(0, path.rfind('/')));
+      testing::WriteFileBytes(path, sample::SampleTargetBytes());
+      if (colon != std::string::npos) testing::SetPermissions(path, 0444);
+    }
+    RunOptions options;
+    options.environment = {"PATH=/nowhere:/dos"};
+    options.ownPath = "/opt/vantor/vantor";
+    const CommandResult r = Run(c.args, options);
+    if (c.file.empty()) {
+      EXPECT_EQ(r.exitCode, 90);
+      EXPECT_EQ(r.output, "");
+      EXPECT_NE(r.errors.find(": not found\n"), std::string::npos) << r.errors;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.errors;
+      EXPECT_EQ(r.output.substr(0, r.output.find('\n')), "file=" + c.file);
+      EXPECT_EQ(r.output.substr(r.output.find('\n') + 1), std::string(kSampleListing).substr(14));
+    }
+    for (const std::string& entry : c.files) {
+      const std::string path = entry.substr(0, entry.find(':'));
+      testing::SetPermissions(path, 0644);
+      testing::RemoveFile(path);
+    }
+  }
+}
+
+// What keeps --show from printing: a line on standard error, a status of
+// its own, and nothing on standard output.
+TEST_F(ScriptTest, ShowErrors) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // the target ZUMO.EXE; "" = none
+    std::vector<std::string> args;
+    std::vector<testing::HostFault> faults;
+    int status;
+    std::string message;
+  };
+  TargetShape noBlock;
+  noBlock.withBlock = false;
+  TargetShape old;
+  old.version = testing::VersionBytes("3.1B");
+  TargetShape shortBlock;  // "COLORS=" found with 200 bytes after it
+  shortBlock.blockFromEnd = 200;
+  testing::MakeDirectories(scene / "dir");
+  const Case cases[] = {
+      {"no target", "", {"--show"}, {}, 90, "vantor: Zumo.exe: not found\n"},
+      {"--file missing", "", {"--show", "--file", "nothere"}, {}, 90, "vantor: nothere: not found\n"},
+      {"--file a directory", "", {"--show", "--file", "dir"}, {}, 91, "vantor: dir: not a regular file\n"},
+      {"no defaults block", BuildTarget(noBlock).bytes, {"--show"}, {}, 93,
+       "vantor: ZUMO.EXE: wrong version of Brisko\n"},
+      {"a version before 3.1C", BuildTarget(old).bytes, {"--show"}, {}, 93,
+       "vantor: ZUMO.EXE: wrong version of Brisko\n"},
+      {"the block cut by the end", BuildTarget(shortBlock).bytes, {"--show"}, {}, 100,
+       "vantor: ZUMO.EXE: Runtime error 100 at 0003:0800.\n"},
+      {"a failed read", sample::SampleTargetBytes(), {"--show"}, {{1, EIO, HostCall::Pread}}, 161,
+       "vantor: ZUMO.EXE: Runtime error 161 at 0003:99A3.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (testing::FileExists(scene / "ZUMO.EXE")) testing::RemoveFile(scene / "ZUMO.EXE");
+    if (!c.bytes.empty()) testing::WriteFileBytes(scene / "ZUMO.EXE", c.bytes);
+    RunOptions options;
+    options.faults = c.faults;
+    const CommandResult r = Run(c.args, options);
+    EXPECT_EQ(r.exitCode, c.status);
+    EXPECT_EQ(r.errors, c.message);
+    EXPECT_EQ(r.output, "");
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), c.bytes);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantor
