@@ -318,3 +318,53 @@ TEST_F(ScriptTest, ShowErrors) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A full-screen run given --file works on that file alone: the switches,
+// the read and the write; a file it could not work on is refused before
+// any screen, with the statuses of the scripts.
+TEST_F(ScriptTest, FullScreenRunOnTheFileNamed) {
+  const std::string other = "/elsewhere/Prog.Bin";
+  testing::MakeDirectories("/elsewhere");
+  testing::WriteFileBytes(other, sample::SampleTargetBytes());
+  sample::SampleLayout where;
+  sample::SampleTargetBytes(&where);
+  // /NOVICE answered Y; the sort choice cycled, down to Exit, written.
+  std::string keys = "y\r";
+  for (int i = 0; i < 7; ++i) keys += std::string("\0P", 2);
+  const CommandResult r = RunCommand({"--file", other, "/NOVICE"}, keys + "\ry", {});
+  ASSERT_EQ(r.exitCode, 0) << r.errors << r.transcript;
+  EXPECT_EQ(r.errors, "");
+  EXPECT_NE(r.transcript.find("successfully set to INTERMEDIATE mode"), std::string::npos) << r.transcript;
+  const std::string after = ReadFileBytes(other);
+  std::string expected = sample::SampleTargetBytes();
+  expected[static_cast<size_t>(where.noviceMarker + 7)] = 0;
+  expected[static_cast<size_t>(where.blockPosition + 37)] = 2;  // by Extension
+  expected.replace(static_cast<size_t>(where.blockPosition + 127), 6, "\x05M3.1H");
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), sample::SampleTargetBytes());  // the look-up's is left alone
+
+  testing::MakeDirectories(scene / "dir");
+  testing::WriteFileBytes(scene / "ro", sample::SampleTargetBytes());
+  testing::SetPermissions(scene / "ro", 0444);
+  const struct {
+    const char* path;
+    int status;
+    std::string message;
+  } refused[] = {
+      {"missing", 90, "vantor: missing: not found\n"},
+      {"dir", 91, "vantor: dir: not a regular file\n"},
+      {"ro", 92, "vantor: ro: not writable\n"},
+  };
+  for (const auto& c : refused) {
+    const CommandResult no = RunCommand({"--file", c.path}, "\x1b", {});
+    EXPECT_EQ(no.exitCode, c.status) << c.path;
+    EXPECT_EQ(no.errors, c.message);
+    EXPECT_EQ(no.transcript, "") << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace vantor

@@ -323,6 +323,9 @@ int CheckTargetPath(const char* path) {
   return status;
 }
 
-void UseTargetPath(const char* path) { TargetAccess.hostPath = path; }
+void UseTargetPath(const char* path) {
+  TargetAccess.hostPath = path;
+  TargetFileName = std::string_view(path);  // what the screens call the target
+}
 
 }  // namespace vantor

@@ -43,6 +43,7 @@ std::string_view ProblemText(TargetProblem problem) {
 
 bool FindTarget(PathText& found) {
   if (TargetAccess.hostPath == nullptr) return LocateFile(found, found, LookUpAccess());
+  found = std::string_view(TargetAccess.hostPath);  // for the messages that name it
   const PathKind kind = KindOfHostPath(TargetAccess.hostPath);
   return kind == PathKind::Regular || kind == PathKind::Unknown;
 }

@@ -19,7 +19,8 @@ enum TargetProblem : int {
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the
 // look-up found it under. With --file only the Linux path is looked at: a
-// regular file there is found (whether it opens is the open's to say).
+// regular file there is found (whether it opens is the open's to say), and
+// `found` becomes the path, cut to 255 characters, for the screens.
 // False when there is no target.
 bool FindTarget(PathText& found);
 

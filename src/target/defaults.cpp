@@ -9,6 +9,7 @@
 #include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"
 
@@ -159,8 +160,8 @@ void WriteDefaults() {
   ClearScreen();
 
   PathText working = TargetFileName;
-  if (!LocateFile(working, working)) return;
-  OpenTargetFile(target, working);
+  if (!FindTarget(working)) return;
+  OpenTarget(target, working);
   // Only the file that was read is written: another file found under the name
   // now (replaced, or found elsewhere along PATH) is left alone.
   if (!SameFile(IdentityOf(target), TargetIdentity)) {

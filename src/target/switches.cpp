@@ -8,6 +8,7 @@
 #include "state/state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"
 
@@ -87,8 +88,8 @@ void SettingSwitch(const SwitchParameters& parameters) {
     const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
     PathText found = displayName;
-    if (LocateFile(found, found)) {
-      OpenTargetFile(flagFile, found);
+    if (FindTarget(found)) {
+      OpenTarget(flagFile, found);
       // Only the file that was read is written: one found in its place
       // since (replaced, or another copy along PATH) is left alone.
       if (!SameFile(IdentityOf(flagFile), readIdentity)) {
