@@ -368,3 +368,210 @@ TEST_F(ScriptTest, FullScreenRunOnTheFileNamed) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The listing's lines, each a word for --set.
+std::vector<std::string> LinesOf(const std::string& listing) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    lines.push_back(listing.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every line of --show fed back to --set writes the file as it was (the
+// version takes its mark), keeps its stamp, and --show then shows the same.
+TEST_F(ScriptTest, RoundTrip) {
+  TargetShape odd;  // values a menu would not give
+  odd.sortLow = 0xF9, odd.sortHigh = 0xFF;  // -7
+  odd.archiver = 3;
+  odd.mask = testing::MaskBytes("\x01*\\\" =", '\xC4');
+  odd.colours = std::string("\x8F\x00\xFF", 3) + std::string(21, '\x12');
+  odd.flags[1].value = 7;
+  odd.fieldPresent[5] = false;  // no CHKSNOW=
+  const std::string targets[] = {sample::SampleTargetBytes(), BuildTarget(odd).bytes};
+  for (const std::string& original : targets) {
+    testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+    testing::SetStamp(scene / "ZUMO.EXE", 1'500'000'000, 987'654'321);
+    const CommandResult shown = Run({"--show"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+    std::vector<std::string> args{"--set"};
+    for (const std::string& line : LinesOf(shown.output)) args.push_back(line);
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      const CommandResult set = Run(args);
+      ASSERT_EQ(set.exitCode, 0) << set.errors;
+      EXPECT_EQ(set.output, "");
+      EXPECT_EQ(set.errors, "");
+      EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'500'000'000, 987'654'321}));
+      // The first pass marks the version (3.1H becomes M3.1H), the second
+      // finds it marked and changes nothing.
+      std::string expected = original;
+      const size_t version = expected.find("VERn=") + 5;
+      expected.replace(version, 6, "\x05M3.1H");
+      EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == expected);
+      const CommandResult again = Run({"--show"});
+      std::string expectedListing = shown.output;
+      expectedListing.replace(expectedListing.find("version=3.1H\nmarked=no"), 22, "version=M3.1H\nmarked=yes");
+      EXPECT_EQ(again.output, expectedListing);
+      if (pass == 1) {  // the second pass feeds back the marked listing
+        args = {"--set"};
+        for (const std::string& line : LinesOf(again.output)) args.push_back(line);
+      }
+    }
+  }
+}
+
+// --set changes the places of the values it names and the version's, nothing
+// else; the flags are written as the switches write them, without the mark.
+TEST_F(ScriptTest, SetWritesOnlyWhatItNames) {
+  sample::SampleLayout where;
+  const std::string original = sample::SampleTargetBytes(&where);
+  struct Case {
+    std::vector<std::string> pairs;
+    std::vector<std::pair<int32_t, std::string>> changes;  // file offset, new bytes
+  };
+  const int32_t block = where.blockPosition;
+  const Case cases[] = {
+      {{"sort=by Size", "mask=*.TXT"},
+       {{block + 37, std::string("\x03\x00", 2)}, {block + 45, "\x05*.TXT"}, {block + 127, "\x05M3.1H"}}},
+      {{"colour.current_file=1e", "mono.slot7=F0"},
+       {{block + 7 + 10, "\x1E"}, {block + 7 + 18, "\xF0"}, {block + 127, "\x05M3.1H"}}},
+      {{"check_snow=2", "confirm_exit=no", "archiver=PAK"},  // a yes/no byte is stored as 1
+       {{block + 78, "\x01"}, {block + 101, std::string(1, '\0')}, {block + 67, "\x04"}, {block + 127, "\x05M3.1H"}}},
+      {{"novice=no", "mse=7"},
+       {{where.noviceMarker + 7, std::string(1, '\0')}, {where.mouseMarker + 4, "\x07"}}},
+      {{"vid=EGA/VGA", "inv=descending"}, {{where.sortDirMarker + 4, "\x01"}}},
+      {{"mask="}, {{block + 45, std::string(1, '\0')}, {block + 127, "\x05M3.1H"}}},  // "*.*" kept after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs.front());
+    testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+    testing::SetStamp(scene / "ZUMO.EXE", 1'400'000'000, 1);
+    std::vector<std::string> args{"--set"};
+    args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+    const CommandResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    std::string expected = original;
+    for (const auto& [at, bytes] : c.changes) expected.replace(static_cast<size_t>(at), bytes.size(), bytes);
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == expected);
+    EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'400'000'000, 1}));
+  }
+
+  // --file names the target for --set as for --show.
+  testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+  testing::MakeDirectories("/tree/a");
+  testing::WriteFileBytes("/tree/a/zumo.exe", original);
+  const CommandResult r = Run({"--file", "/tree/a/zumo.exe", "--set", "sort=Unsorted"});
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_EQ(ReadFileBytes("/tree/a/zumo.exe")[static_cast<size_t>(block + 37)], '\0');
+  EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
+}
+
+// A pair that cannot be taken, for any reason, stops --set before anything
+// is written: one line naming each such pair, status 2.
+TEST_F(ScriptTest, SetRefusesBadPairs) {
+  TargetShape lacking;
+  lacking.fieldPresent[2] = false;  // no SORT=
+  lacking.flags[3].present = false;  // no MSE=
+  const std::string lackingBytes = BuildTarget(lacking).bytes;
+  testing::WriteFileBytes("/other/ZUMO.EXE", sample::SampleTargetBytes());
+  struct Case {
+    std::vector<std::string> pairs;
+    std::string errors;
+    bool lackingTarget = false;
+  };
+  const Case cases[] = {
+      {{"sort=by Size", "colour=0E"}, "vantor: colour=0E: no such setting (vantor --show prints every name)\n"},
+      {{"Sort=by Size"}, "vantor: Sort=by Size: no such setting (vantor --show prints every name)\n"},
+      {{"sort"}, "vantor: sort: not a setting: give name=value\n"},
+      {{"sort=by Size", "sort=by Date"}, "vantor: sort=by Date: named more than once\n"},
+      {{"mask=*.\\q"}, "vantor: mask=*.\\q: a \"\\\" that is not \"\\\\\" or \"\\x\" and two hexadecimal digits\n"},
+      {{"colour.tagged=100", "vid=MDA"},
+       "vantor: colour.tagged=100: takes an attribute of one or two hexadecimal digits, 00 to FF\n"
+       "vantor: vid=MDA: takes EGA/VGA, CGA, yes, no or a number from 0 to 255\n"},
+      {{"mask=*.TXT", "sort=by Size", "mse=ignore"},
+       "vantor: sort=by Size: the target has no SORT= marker\nvantor: mse=ignore: the target has no MSE= marker\n",
+       true},
+      {{"version=3.1J", "marked=yes", "sort=by Size"},
+       "vantor: version=3.1J: read-only, and the target's is 3.1H\n"
+       "vantor: marked=yes: read-only, and the target's is no\n"},
+      {{"file=/other/ZUMO.EXE", "sort=4"}, "vantor: file=/other/ZUMO.EXE: names another file than the target\n"},
+      {{"file=nothing/there", "sort=4"}, "vantor: file=nothing/there: names another file than the target\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs.front());
+    const std::string original = c.lackingTarget ? lackingBytes : sample::SampleTargetBytes();
+    testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+    std::vector<std::string> args{"--set"};
+    args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+    const CommandResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(testing::CallsOf(HostCall::Pwrite), 0u);
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
+  }
+
+  // The read-only lines are taken when they hold: the file however named.
+  for (const std::string& file : {std::string("ZUMO.EXE"), scene / "ZUMO.EXE", std::string("./ZUMO.EXE")}) {
+    const CommandResult r = Run({"--set", "file=" + file, "version=3.1H", "marked=no"});
+    EXPECT_EQ(r.exitCode, 0) << file << ": " << r.errors;
+  }
+}
+
+TEST_F(ScriptTest, SetOnATargetThatCannotBeWritten) {
+  testing::SetPermissions(scene / "ZUMO.EXE", 0444);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--set", "sort=by Size"},
+        std::vector<std::string>{"--file", scene / "ZUMO.EXE", "--set", "sort=by Size"}}) {
+    const CommandResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 92);
+    EXPECT_EQ(r.errors, "vantor: " + std::string(args[0] == "--file" ? scene / "ZUMO.EXE" : "ZUMO.EXE") +
+                            ": not writable\n");
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == sample::SampleTargetBytes());
+  }
+}
+
+// Every host call of a --set failed in turn: the run either ends as the
+// clean one did, or it ends with a status other than 0 and one line on
+// standard error; the file holds nothing but what the clean run wrote.
+TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
+  const std::string original = sample::SampleTargetBytes();
+  const std::vector<std::string> args{"--set", "sort=by Date", "novice=intermediate"};
+  auto run = [&](std::vector<testing::HostFault> faults) {
+    testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+    testing::SetStamp(scene / "ZUMO.EXE", 1'300'000'000, 5);
+    RunOptions options;
+    options.faults = std::move(faults);
+    return Run(args, options);
+  };
+  ASSERT_EQ(run({}).exitCode, 0);
+  const size_t calls = testing::HostCallLog().size();
+  const std::string written = ReadFileBytes(scene / "ZUMO.EXE");
+  ASSERT_NE(written, original);
+  for (size_t i = 1; i <= calls; ++i) {
+    const CommandResult r = run({{static_cast<uint32_t>(i), EIO}});
+    const std::string where = "call " + std::to_string(i) + " (" +
+                              testing::HostCallName(testing::HostCallLog()[i - 1].call) + ") failed";
+    const std::string after = ReadFileBytes(scene / "ZUMO.EXE");
+    ASSERT_EQ(after.size(), original.size()) << where;
+    for (size_t k = 0; k < after.size(); ++k)
+      ASSERT_TRUE(after[k] == original[k] || after[k] == written[k]) << where << ": byte " << k;
+    EXPECT_EQ(r.output, "") << where;
+    if (r.exitCode == 0) {
+      EXPECT_TRUE(after == written) << where << ": status 0 without the write";
+      EXPECT_EQ(r.errors, "") << where;
+    } else {
+      EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
+      EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << where << ": " << r.errors;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantor

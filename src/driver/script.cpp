@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "editor/menu.h"
 #include "editor/settings.h"
 #include "platform/dos.h"
 #include "platform/text_output.h"
@@ -9,6 +10,7 @@
 #include "target/access.h"
 #include "target/defaults.h"
 #include "target/flags.h"
+#include "target/switches.h"
 
 namespace vantor {
 
@@ -43,7 +45,9 @@ FileIdentity flagsIdentity;
 HostPath valueBytes;
 
 bool UnescapeValue(std::string_view text) {
-  return Unescape(text, valueBytes.text, HostPath::kCapacity, valueBytes.length);
+  const bool good = Unescape(text, valueBytes.text, HostPath::kCapacity, valueBytes.length);
+  valueBytes.text[good ? valueBytes.length : 0] = '\0';
+  return good;
 }
 
 void PairProblem(const Pair& pair, std::string_view text) { ReportProblem(pair.word, text); }
@@ -207,6 +211,32 @@ void FindScriptTarget(bool forWriting) {
   if (forWriting && !TargetWritable(working)) EndForTarget(kTargetNotWritable);
 }
 
+// Writes what the pairs name, through the writes of the full-screen run:
+// the defaults' (the values named, and the version, which takes its mark as
+// the menu's write gives it) and the switches' (each flag named).
+void WriteNamedSettings() {
+  uint16_t fields = 0;
+  bool flagNamed[kFlagCount] = {};
+  for (int i = 0; i < pairCount; ++i) {
+    const Setting* setting = pairs[i].setting;
+    if (setting == nullptr || IsReadOnly(*setting)) continue;
+    ApplySetting(*setting, pairs[i].value, flags);
+    if (setting->kind == SettingKind::Flag)
+      flagNamed[setting->index] = true;
+    else
+      fields |= DefaultsFieldBit(setting->field);
+  }
+  if (fields != 0) {
+    UnmarkVersion(DefaultsRecord.TargetVersion);  // as the menu shows it, before its write
+    if (!WriteDefaults(fields | DefaultsFieldBit(kFieldVersion))) EndForTarget(kTargetChanged);
+  }
+  for (int i = 0; i < kFlagCount; ++i) {
+    if (!flagNamed[i]) continue;
+    PathText found = TargetFileName;
+    if (!WriteFlag(found, flags[i].position, flags[i].value, flagsIdentity)) EndForTarget(kTargetChanged);
+  }
+}
+
 [[noreturn]] void EndWithOutput() {
   if (FlushTextOutput() != 0) {
     ReportProblem("standard output", "could not be written");
@@ -305,6 +335,7 @@ void RunScript(const LongOptions& options) {
     EndWithOutput();
   }
   if (!CheckPairsWithTarget()) Terminate(kExitBadUsage);
+  WriteNamedSettings();
   Terminate(0);
 }
 

@@ -295,7 +295,7 @@ void ApplySetting(const Setting& setting, const SettingValue& value, FlagReading
     case SettingKind::Version:
     case SettingKind::Marked: break;  // never written from a pair
     case SettingKind::Sort: d.SortChoice = static_cast<int16_t>(value.number); break;
-    case SettingKind::Mask: d.FileMask = value.text; break;
+    case SettingKind::Mask: d.FileMask.Assign(value.text.View()); break;  // the places after it kept
     case SettingKind::Archiver: d.ArcUtility = byte; break;
     case SettingKind::YesNo: YesNoByte(setting.field) = byte; break;
     case SettingKind::Colour: d.TargetColours[setting.index] = byte; break;

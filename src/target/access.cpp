@@ -37,6 +37,7 @@ std::string_view ProblemText(TargetProblem problem) {
     case kTargetNotRegular: return "not a regular file";
     case kTargetNotWritable: return "not writable";
     case kTargetWrongVersion: return "wrong version of Brisko";
+    case kTargetChanged: return "gone or replaced since it was read: not written";
   }
   return "";
 }

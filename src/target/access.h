@@ -15,6 +15,7 @@ enum TargetProblem : int {
   kTargetNotRegular = 91,
   kTargetNotWritable = 92,
   kTargetWrongVersion = 93,
+  kTargetChanged = 94,  // gone or replaced since it was read: a write not made
 };
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the

@@ -155,23 +155,23 @@ void ReadDefaults() {
   if (!VersionAccepted(record.TargetVersion)) RefuseTarget("is wrong version of Brisko...");
 }
 
-void WriteDefaults() {
+bool WriteDefaults(uint16_t fields) {
   TextAttribute = ColourRole[1];
   ClearScreen();
 
   PathText working = TargetFileName;
-  if (!FindTarget(working)) return;
+  if (!FindTarget(working)) return false;
   OpenTarget(target, working);
   // Only the file that was read is written: another file found under the name
   // now (replaced, or found elsewhere along PATH) is left alone.
   if (!SameFile(IdentityOf(target), TargetIdentity)) {
     CloseFile(target);
-    return;
+    return false;
   }
 
   DefaultsRecordType& record = DefaultsRecord;
   for (int i = 1; i <= kFieldCount; ++i) {
-    if (FieldOffset[i] <= 0) continue;
+    if (FieldOffset[i] <= 0 || (fields & DefaultsFieldBit(i)) == 0) continue;
     if (i == kFieldVersion && record.TargetVersion.At(1) == 'M') continue;  // marked already
     SeekFile(target, ValuePosition(i));
     switch (i) {
@@ -207,6 +207,7 @@ void WriteDefaults() {
   }
   SetFileTime(target, SavedFileTime);
   CloseFile(target);
+  return true;
 }
 
 }  // namespace vantor

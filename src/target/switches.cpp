@@ -67,6 +67,22 @@ void SwitchStartScreen() {
 
 }  // namespace
 
+bool WriteFlag(PathText& found, int32_t flagPosition, uint8_t newByte, const FileIdentity& readIdentity) {
+  if (!FindTarget(found)) return false;
+  OpenTarget(flagFile, found);
+  // Only the file that was read is written: one found in its place since
+  // (replaced, or another copy along PATH) is left alone.
+  if (!SameFile(IdentityOf(flagFile), readIdentity)) {
+    CloseFile(flagFile);
+    return false;
+  }
+  SeekFile(flagFile, flagPosition);
+  WriteByte(flagFile, newByte);
+  SetFileTime(flagFile, SavedFileTime);
+  CloseFile(flagFile);
+  return true;
+}
+
 void SettingSwitch(const SwitchParameters& parameters) {
   const std::string_view marker = parameters.marker;
   FileIdentity readIdentity;
@@ -88,28 +104,17 @@ void SettingSwitch(const SwitchParameters& parameters) {
     const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
     PathText found = displayName;
-    if (FindTarget(found)) {
-      OpenTarget(flagFile, found);
-      // Only the file that was read is written: one found in its place
-      // since (replaced, or another copy along PATH) is left alone.
-      if (!SameFile(IdentityOf(flagFile), readIdentity)) {
-        CloseFile(flagFile);
-      } else {
-        SeekFile(flagFile, flagPosition);
-        WriteByte(flagFile, newByte);
-        SetFileTime(flagFile, SavedFileTime);
-        CloseFile(flagFile);
-        if (parameters.beepAfterWrite) Beep();
-        WriteNewLine();
-        WriteNewLine();
-        WriteText(found);
-        WriteText(" successfully set to ");
-        WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
-        WriteNewLine();
-        Delay(2000);
-        WriteNewLine();
-        WriteNewLine();
-      }
+    if (WriteFlag(found, flagPosition, newByte, readIdentity)) {
+      if (parameters.beepAfterWrite) Beep();
+      WriteNewLine();
+      WriteNewLine();
+      WriteText(found);
+      WriteText(" successfully set to ");
+      WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
+      WriteNewLine();
+      Delay(2000);
+      WriteNewLine();
+      WriteNewLine();
     }
   } else {
     TextAttribute = ColourRole[5];

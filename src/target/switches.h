@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+#include "target/locate.h"
+
 namespace vantor {
 
 struct SwitchParameters {
@@ -21,5 +24,11 @@ extern const SwitchParameters kSortDirSwitch;
 extern const SwitchParameters kMouseSwitch;
 
 void SettingSwitch(const SwitchParameters& parameters);
+
+// The write step of a switch: looks the target up under `found` (which
+// becomes the name it was found under) and writes `newByte` at
+// flagPosition, keeping the date and time in SavedFileTime. False, with
+// nothing written, when the file read (`readIdentity`) is no longer there.
+bool WriteFlag(PathText& found, int32_t flagPosition, uint8_t newByte, const FileIdentity& readIdentity);
 
 }  // namespace vantor

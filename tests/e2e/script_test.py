@@ -1,0 +1,149 @@
+"""The scripting options of the real binary: `--show --json` read back with
+the json module, the same values as `--show`'s lines; every line fed back
+to `--set` writes the file as it was but for the version's mark, keeping
+its modification time to the nanosecond; `--set` changes only the bytes it
+names; `--file` with a relative and an absolute path; the errors' statuses;
+the manual's example of copying one copy's colours to a tree; and, on a
+terminal, a listing with no screen taken over."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_harness as h  # noqa: E402
+
+STAMP_NS = 1_600_000_000_123_456_789
+
+
+def vantor(arguments, args, cwd, env=None):
+    """Runs vantor with standard input from /dev/null; (status, stdout, stderr)."""
+    result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=cwd, capture_output=True,
+                            stdin=subprocess.DEVNULL, env=env or {"PATH": "/usr/bin:/bin"})
+    return result.returncode, result.stdout.decode("latin-1"), result.stderr.decode("latin-1")
+
+
+def listing(text):
+    """The name=value lines as (name, value) pairs, in order."""
+    return [tuple(line.split("=", 1)) for line in text.splitlines()]
+
+
+def test(arguments):
+    with h.Session("script") as session:
+        work, target = session.write_sample(arguments.sample_maker, mtime_ns=STAMP_NS)
+        original = open(target, "rb").read()
+        block = original.find(b"COLORS=")
+        version = block + 127
+
+        # --show and --show --json: the same names and values, in order.
+        code, text, errors = vantor(arguments, ["--show"], work)
+        h.check(code == 0 and errors == "", f"--show: {code} {errors}")
+        pairs = listing(text)
+        code, out, errors = vantor(arguments, ["--show", "--json"], work)
+        h.check(code == 0 and errors == "", f"--show --json: {code} {errors}")
+        values = json.loads(out, object_pairs_hook=lambda items: items)
+        h.check(values == pairs, f"JSON {values}\nlines {pairs}")
+        shown = dict(pairs)
+        for name, value in [("file", "ZUMO.EXE"), ("version", "3.1H"), ("marked", "no"), ("sort", "by Name"),
+                            ("mask", "*.*"), ("colour.prompts", "0E"), ("mono.key_letters", "70"),
+                            ("novice", "novice"), ("mse", "recognize")]:
+            h.check(shown.get(name) == value, f"{name}={shown.get(name)!r}")
+        h.check(len(pairs) == 37, f"{len(pairs)} settings")
+        h.check(open(target, "rb").read() == original, "--show changed the file")
+        h.check(os.stat(target).st_mtime_ns == STAMP_NS, "--show changed the modification time")
+
+        # Every line fed back: only the version's mark changes, the stamp stays.
+        code, out, errors = vantor(arguments, ["--set", *text.splitlines()], work)
+        h.check(code == 0 and out == "" and errors == "", f"--set of every line: {code} {out} {errors}")
+        after = open(target, "rb").read()
+        h.check(after[:version] + after[version + 7:] == original[:version] + original[version + 7:],
+                "the round trip changed more than the version")
+        h.check(after[version:version + 6] == b"\x05M3.1H", f"version {after[version:version + 7]!r}")
+        h.check(os.stat(target).st_mtime_ns == STAMP_NS, "the round trip changed the modification time")
+        code, again, errors = vantor(arguments, ["--show"], work)
+        h.check(again == text.replace("version=3.1H\nmarked=no", "version=M3.1H\nmarked=yes"),
+                f"after the round trip:\n{again}")
+
+        # Only the bytes named, and the version's mark.
+        with open(target, "wb") as f:
+            f.write(original)
+        os.utime(target, ns=(STAMP_NS, STAMP_NS))
+        code, out, errors = vantor(arguments, ["--set", "sort=by Size", "mask=*.TXT"], work)
+        h.check(code == 0 and errors == "", f"--set sort mask: {code} {errors}")
+        after = open(target, "rb").read()
+        changed = {i for i in range(len(original)) if original[i] != after[i]}
+        allowed = set(range(block + 37, block + 39)) | set(range(block + 45, block + 58)) | \
+            set(range(version, version + 7))
+        h.check(changed and changed <= allowed, f"bytes changed outside the values: {sorted(changed - allowed)}")
+        h.check(after[block + 45:block + 51] == b"\x05*.TXT", f"mask {after[block + 45:block + 58]!r}")
+        h.check(os.stat(target).st_mtime_ns == STAMP_NS, "--set changed the modification time")
+
+        # --file, relative and absolute, from another directory.
+        elsewhere = session.path("elsewhere")
+        os.makedirs(elsewhere)
+        for path in [os.path.relpath(target, elsewhere), target]:
+            code, out, errors = vantor(arguments, ["--file", path, "--show"], elsewhere)
+            h.check(code == 0 and out.startswith(f"file={path}\n") and "sort=by Size\n" in out,
+                    f"--file {path}: {code} {errors}\n{out}")
+
+        # Errors: a status and one line on standard error, nothing on standard output.
+        os.chmod(target, 0o444)
+        before = open(target, "rb").read()
+        for args, status, message in [
+                (["--set", "sort=by Size"], 92, "vantor: ZUMO.EXE: not writable\n"),
+                (["--set", "sort=sideways"], 2, "vantor: sort=sideways: takes "),
+                (["--file", "nothing", "--show"], 90, "vantor: nothing: not found\n"),
+                (["--file", ".", "--show"], 91, "vantor: .: not a regular file\n")]:
+            code, out, errors = vantor(arguments, args, work)
+            h.check(code == status and out == "" and errors.startswith(message),
+                    f"{args}: {code} {out!r} {errors!r}")
+        h.check(open(target, "rb").read() == before, "a refused --set changed the file")
+        os.chmod(target, 0o644)
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([os.path.abspath(arguments.vantor), "--show"], cwd=work, stdout=full,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        h.check(result.returncode == 1 and b"standard output" in result.stderr,
+                f"--show > /dev/full: {result.returncode} {result.stderr!r}")
+
+        # The manual's example: one copy's colours into every copy of a tree.
+        if shutil.which("bash"):
+            tree = session.path("tree")
+            for sub in ["a", "b/c"]:
+                os.makedirs(os.path.join(tree, sub))
+                subprocess.run([arguments.sample_maker, os.path.join(tree, sub, "zumo.exe")], check=True)
+            master = session.path("master.exe")
+            subprocess.run([arguments.sample_maker, master], check=True)
+            code, _, errors = vantor(arguments, ["--file", master, "--set", "colour.prompts=1E", "mono.tagged=70"],
+                                     work)
+            h.check(code == 0, f"setting the master's colours: {errors}")
+            script = ("mapfile -t colours < <(vantor --file \"$MASTER\" --show | grep -E '^(colour|mono)\\.')\n"
+                      "find \"$TREE\" -iname zumo.exe -exec vantor --set \"${colours[@]}\" --file {} \\;\n")
+            env = {"PATH": f"{os.path.dirname(os.path.abspath(arguments.vantor))}:/usr/bin:/bin",
+                   "MASTER": master, "TREE": tree}
+            result = subprocess.run(["bash", "-c", script], capture_output=True, env=env)
+            h.check(result.returncode == 0, f"the example: {result.stderr!r}")
+            _, master_listing, _ = vantor(arguments, ["--file", master, "--show"], work)
+            colours = [line for line in master_listing.splitlines() if line.startswith(("colour.", "mono."))]
+            for sub in ["a", "b/c"]:
+                copy = os.path.join(tree, sub, "zumo.exe")
+                _, copy_listing, _ = vantor(arguments, ["--file", copy, "--show"], work)
+                h.check([line for line in copy_listing.splitlines() if line.startswith(("colour.", "mono."))]
+                        == colours, f"{copy} has other colours:\n{copy_listing}")
+                h.check("colour.prompts=1E" in copy_listing, f"{copy}:\n{copy_listing}")
+
+        # On a terminal: the lines and nothing else, the terminal as found.
+        session.run_vantor(arguments.vantor, args=["--show"], directory=work)
+        code = session.exit_code()
+        h.check(code == 0, f"--show on a terminal: {code}")
+        screen = session.capture()
+        h.check("inv=ascending\nmse=recognize\n" in screen, f"--show on a terminal:\n{screen}")
+        h.check("Install Brisko" not in screen, screen)
+        modes_before, modes_after = session.terminal_modes()
+        h.check(modes_before == modes_after, f"terminal modes changed:\n{modes_before}\n{modes_after}")
+
+
+if __name__ == "__main__":
+    h.main(test)
