@@ -114,16 +114,16 @@ def test(arguments):
             for sub in ["a", "b/c"]:
                 os.makedirs(os.path.join(tree, sub))
                 subprocess.run([arguments.sample_maker, os.path.join(tree, sub, "zumo.exe")], check=True)
-            master = session.path("master.exe")
+            os.makedirs(session.path("a"))
+            master = session.path("a/ZUMO.EXE")  # the one copy, as the manual names it
             subprocess.run([arguments.sample_maker, master], check=True)
             code, _, errors = vantor(arguments, ["--file", master, "--set", "colour.prompts=1E", "mono.tagged=70"],
                                      work)
             h.check(code == 0, f"setting the master's colours: {errors}")
-            script = ("mapfile -t colours < <(vantor --file \"$MASTER\" --show | grep -E '^(colour|mono)\\.')\n"
-                      "find \"$TREE\" -iname zumo.exe -exec vantor --set \"${colours[@]}\" --file {} \\;\n")
-            env = {"PATH": f"{os.path.dirname(os.path.abspath(arguments.vantor))}:/usr/bin:/bin",
-                   "MASTER": master, "TREE": tree}
-            result = subprocess.run(["bash", "-c", script], capture_output=True, env=env)
+            script = ("mapfile -t c < <(vantor --file a/ZUMO.EXE --show | grep -E '^(colour|mono)')\n"
+                      "find tree -iname zumo.exe -exec vantor --set \"${c[@]}\" --file {} \\;\n")
+            env = {"PATH": f"{os.path.dirname(os.path.abspath(arguments.vantor))}:/usr/bin:/bin"}
+            result = subprocess.run(["bash", "-c", script], capture_output=True, env=env, cwd=session.scratch)
             h.check(result.returncode == 0, f"the example: {result.stderr!r}")
             _, master_listing, _ = vantor(arguments, ["--file", master, "--show"], work)
             colours = [line for line in master_listing.splitlines() if line.startswith(("colour.", "mono."))]
