@@ -170,34 +170,44 @@ TEST(DosNames, LookUpOnTheFileSystem) {
   EXPECT_EQ(file->fd, -1);  // the refused names left no descriptor behind
 }
 
-// Each operation on the target looks its name up again: a directory is read
-// once, and read again only when it has changed.
+// Each operation on the target looks its name up again. Within a run the
+// name keeps the file it found while that is there, without reading the
+// directory; another spelling of the path to it reads the directory once,
+// and again only when the directory has changed.
 TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
   ScratchDir dir;
   WriteFileBytes(dir / "ZUMO.EXE", "1");
   const std::string name = dir / "Zumo.exe  ";
+  const std::string otherSpelling = dir / "./Zumo.exe  ";
   auto f = std::make_unique<DosFile>();
   FreshConsole("");  // one run: what it learns of the directory stays
-  auto lookUp = [&](const char* expected) {
+  auto lookUp = [&](const std::string& asked, const char* expected) {
     testing::ResetCallCounts();
-    EXPECT_TRUE(TryOpen(*f, FileName(name))) << expected;
+    EXPECT_TRUE(TryOpen(*f, FileName(asked))) << expected;
     EXPECT_EQ(IdentityOf(*f).inode, InodeOf(dir / expected));
     CloseFile(*f);
     return testing::DirectoryCallCount();
   };
-  EXPECT_GT(lookUp("ZUMO.EXE"), 0u);
-  EXPECT_EQ(lookUp("ZUMO.EXE"), 0u);
+  EXPECT_GT(lookUp(name, "ZUMO.EXE"), 0u);
+  EXPECT_EQ(lookUp(name, "ZUMO.EXE"), 0u);
+  EXPECT_EQ(lookUp(otherSpelling, "ZUMO.EXE"), 0u);  // the directory's match, kept
   // The entry renamed: found under its new name, however soon.
   std::filesystem::rename(dir / "ZUMO.EXE", dir / "zumo.exe");
-  EXPECT_GT(lookUp("zumo.exe"), 0u);
-  // A second match that sorts first, with the directory's time moved on.
+  EXPECT_GT(lookUp(name, "zumo.exe"), 0u);
+  // A second match that sorts first, with the directory's time moved on:
+  // the name keeps its file; the other spelling reads the directory again.
   WriteFileBytes(dir / "ZUMO.exe", "2");
   const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), later, 0), 0);
-  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
-  EXPECT_EQ(lookUp("ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(name, "zumo.exe"), 0u);
+  EXPECT_GT(lookUp(otherSpelling, "ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(otherSpelling, "ZUMO.exe"), 0u);
+  // Its file gone, the name follows the rules again, in the changed directory.
+  std::filesystem::remove(dir / "zumo.exe");
+  EXPECT_GT(lookUp(name, "ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(name, "ZUMO.exe"), 0u);
   FreshConsole("");  // a new run starts without what the last one learnt
-  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
+  EXPECT_GT(lookUp(name, "ZUMO.exe"), 0u);
 }
 
 TEST(DosNames, CaseMatchingIsAsciiOnly) {

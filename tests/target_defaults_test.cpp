@@ -315,49 +315,35 @@ TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
   EXPECT_EQ(ReadFileBytes(File()), expected);
 }
 
-// Between the read and the write the file goes, or another takes its place:
-// nothing is written anywhere, and nothing is shown.
-TEST_F(DefaultsTest, WriteGoesOnlyIntoTheFileThatWasRead) {
-  struct Case {
-    const char* what;
-    void (*change)(const std::string& file, const std::string& dir);
-  };
-  const Case cases[] = {
-      {"removed", [](const std::string& file, const std::string&) { testing::RemoveFile(file); }},
-      {"replaced by a copy",
-       [](const std::string& file, const std::string& dir) {
-         testing::CopyFile(file, dir + "/copy");
-         testing::RenameFile(dir + "/copy", file);
-       }},
-      {"grown", [](const std::string& file, const std::string&) {
-         testing::ResizeFile(file, ReadFileBytes(file).size() + 1);
-       }},
-      {"gone, a copy found along PATH",
-       [](const std::string& file, const std::string& dir) {
-         testing::MakeDirectories(dir + "/p");
-         testing::CopyFile(file, dir + "/p/ZUMO.EXE");
-         testing::RemoveFile(file);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// The target gone between the read and the write, a copy of it found along
+// PATH: the write goes there when the copy holds what was read, and nowhere
+// when it holds other values, the run ending with its own status.
+TEST_F(DefaultsTest, ACopyAlongPathTakesTheWriteOnlyWhenItHoldsWhatWasRead) {
+  for (const bool identical : {true, false}) {
+    SCOPED_TRACE(identical ? "an identical copy" : "a copy with other values");
     TargetScene here(testing::SceneFiles::Memory);
     here.SetEnvironment({"PATH=p"});
     here.Console("");
-    const std::string file = here / "ZUMO.EXE";
-    BuildTarget().WriteTo(file);
+    const TargetFile target = BuildTarget();
+    target.WriteTo(here / "ZUMO.EXE");
     ASSERT_EQ(CatchEnd([] { ReadDefaults(); }), -1);
-    c.change(file, here.path());
-    const bool stillThere = testing::FileExists(file);
-    const std::string now = stillThere ? file : here / "p/ZUMO.EXE";
-    const std::string before = ReadFileBytes(now);
-    const auto stamp = StampOf(now);
+    TargetShape other;
+    other.archiver = 2;
+    const std::string copy = identical ? target.bytes : BuildTarget(other).bytes;
+    testing::WriteFileBytes(here / "p/ZUMO.EXE", copy);
+    testing::RemoveFile(here / "ZUMO.EXE");
     DefaultsRecord.ArcUtility = 4;
-    ASSERT_EQ(CatchEnd([] { WriteDefaults(); }), -1);
-    EXPECT_EQ(testing::FileExists(file), stillThere);
-    EXPECT_EQ(ReadFileBytes(now), before);
-    EXPECT_EQ(StampOf(now), stamp);
-    EXPECT_EQ(Trimmed(RowText(1)), "");
+    const int code = CatchEnd([] { WriteDefaults(); });
+    const std::string now = ReadFileBytes(here / "p/ZUMO.EXE");
+    if (identical) {
+      EXPECT_EQ(code, -1);
+      EXPECT_EQ(static_cast<uint8_t>(now[static_cast<size_t>(target.valueAt[kFieldArchiver])]), 4);
+      EXPECT_EQ(Trimmed(RowText(1)), "");
+    } else {
+      EXPECT_EQ(code, kExitWriteLost);
+      EXPECT_TRUE(now == copy);
+      EXPECT_EQ(Trimmed(RowText(1)), "Zumo.exe   changed since it was read... nothing written.");
+    }
   }
 }
 

@@ -88,8 +88,12 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match) {
-  const HostCallTable& host = HostCalls();
+// The entry of `directory` that `part` names without regard to case. A match
+// kept from an earlier scan is looked at with a stat of it, which `known`
+// then says and `entry` holds, so that the caller need not stat it again.
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match,
+                            struct stat& entry, bool& known) {
+  known = false;
   struct stat status = {};
   if (const int error = StatOf(directory.empty() ? "." : directory, status))
     return error == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
@@ -99,10 +103,9 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
         !SameTime(memo.modified, status.st_mtim) || !SameTime(memo.changed, status.st_ctim) ||
         memo.part != part)
       continue;
-    struct stat entry = {};
-    const std::string candidate = Join(directory, memo.match);
-    if (RetryInterrupted([&] { return host.lstat(candidate.c_str(), &entry); }) == 0) {
+    if (StatOf(Join(directory, memo.match), entry) == 0) {
       match = memo.match;
+      known = true;
       return ScanResult::Found;
     }
   }
@@ -199,7 +202,8 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
       if (error != ENOENT) return StatError(error);
     }
     std::string match;
-    switch (FindIgnoringCase(current, part, match)) {
+    bool matchKnown = false;
+    switch (FindIgnoringCase(current, part, match, status, matchKnown)) {
       case ScanResult::NotDirectory:
         return kErrorPathNotFound;
       case ScanResult::Missing:
@@ -209,6 +213,7 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
     }
     current = Join(current, match);
     substituted = true;
+    statusKnown = matchKnown && last;
   }
   if (trailingSlash) current += '/';
   if (!statusKnown) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "driver/run.h"
 #include "state/state.h"
@@ -19,6 +20,21 @@ namespace vantor::testing {
 namespace {
 
 std::unique_ptr<BatchHost> currentHost;
+
+// The batch host with a test's hook called before each key it hands out.
+class HookedBatchHost : public BatchHost {
+ public:
+  HookedBatchHost(BatchHost base, std::function<void(size_t)> hook)
+      : BatchHost(std::move(base)), hook_(std::move(hook)) {}
+  int NextKey() override {
+    hook_(taken_++);
+    return BatchHost::NextKey();
+  }
+
+ private:
+  std::function<void(size_t)> hook_;
+  size_t taken_ = 0;
+};
 
 void ThrowOnTerminate(int code) { throw RunEnded{code}; }
 
@@ -84,6 +100,9 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   if (options.quiet) {
     quiet = QuietHost(keys, options.monochrome);
     PrepareConsole(quiet, options.monochrome);
+  } else if (options.onKey) {
+    currentHost = std::make_unique<HookedBatchHost>(BatchHost::FromKeys(keys, options.monochrome), options.onKey);
+    PrepareConsole(*currentHost, options.monochrome);
   } else {
     FreshConsole(keys, options.monochrome);
   }
