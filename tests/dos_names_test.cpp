@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "memory_files.h"
 #include "platform/dos_names.h"
 #include "run_harness.h"
 
@@ -208,6 +209,32 @@ TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
   EXPECT_EQ(lookUp(name, "ZUMO.exe"), 0u);
   FreshConsole("");  // a new run starts without what the last one learnt
   EXPECT_GT(lookUp(name, "ZUMO.exe"), 0u);
+}
+
+// A name missing from a directory that had not changed for a while is not
+// looked for there again while the directory stays as it was: the file-name
+// prompt, coming back with the same name, reads no directory. A file that
+// appears is found at once, and a directory changed a moment ago is read
+// every time.
+TEST(DosNames, AMissingNameIsLookedForAgainOnlyInAChangedDirectory) {
+  testing::MemoryFiles files;
+  files.WriteFile("/d/OTHER.EXE", "x");
+  files.Age("/d", 60);
+  auto f = std::make_unique<DosFile>();
+  FreshConsole("");
+  auto lookUp = [&](bool found) {
+    testing::ResetCallCounts();
+    EXPECT_EQ(TryOpen(*f, FileName("/d/Zumo.exe  ")), found);
+    if (found) CloseFile(*f);
+    return testing::DirectoryCallCount();
+  };
+  EXPECT_GT(lookUp(false), 0u);
+  EXPECT_EQ(lookUp(false), 0u);
+  files.WriteFile("/d/ZUMO.EXE", "z");
+  EXPECT_GT(lookUp(true), 0u);
+  files.Remove("/d/ZUMO.EXE");
+  EXPECT_GT(lookUp(false), 0u);
+  EXPECT_GT(lookUp(false), 0u);
 }
 
 TEST(DosNames, CaseMatchingIsAsciiOnly) {

@@ -2,6 +2,7 @@
 // host for this run and the installer's own run sequence.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,17 +55,25 @@ const char kUsage[] =
     "(milliseconds an Esc waits for the rest of a key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
+// Prints the text on standard output: exit status 0, or, when it could not
+// be written, 1 with the reason on standard error, as GNU tools report it.
+int PrintText(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "vantor: write error: %s\n", std::strerror(error != 0 ? error : EIO));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+    if (std::strcmp(argv[i], "--help") == 0) return PrintText(kUsage);
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("vantor %s (VANTOR 1.7 for Brisko 3.x)\n", VANTOR_VERSION);
-      return 0;
+      char version[80];
+      std::snprintf(version, sizeof version, "vantor %s (VANTOR 1.7 for Brisko 3.x)\n", VANTOR_VERSION);
+      return PrintText(version);
     }
   }
   vantor::InitDosServices(argc, argv, envp);

@@ -434,6 +434,12 @@ void MemoryFiles::SetModified(const std::string& path, timespec time) {
   node.changed = tree_->Now();
 }
 
+void MemoryFiles::Age(const std::string& path, time_t seconds) {
+  Node& node = tree_->nodes[tree_->Need(path)];
+  node.modified.tv_sec -= seconds;
+  node.changed.tv_sec -= seconds;
+}
+
 timespec MemoryFiles::Modified(const std::string& path) const {
   return tree_->nodes[tree_->Need(path)].modified;
 }

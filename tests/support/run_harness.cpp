@@ -20,6 +20,7 @@ namespace vantor::testing {
 namespace {
 
 std::unique_ptr<BatchHost> currentHost;
+std::string currentTranscript;  // the pages currentHost printed
 
 // The batch host with a test's hook called before each key it hands out.
 class HookedBatchHost : public BatchHost {
@@ -81,7 +82,8 @@ void PrepareConsole(ConsoleHost& host, bool monochrome) {
 }
 
 BatchHost& FreshConsole(std::string_view keys, bool monochrome) {
-  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome));
+  currentTranscript.clear();
+  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome, &currentTranscript));
   PrepareConsole(*currentHost, monochrome);
   return *currentHost;
 }
@@ -101,7 +103,9 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
     quiet = QuietHost(keys, options.monochrome);
     PrepareConsole(quiet, options.monochrome);
   } else if (options.onKey) {
-    currentHost = std::make_unique<HookedBatchHost>(BatchHost::FromKeys(keys, options.monochrome), options.onKey);
+    currentTranscript.clear();
+    currentHost = std::make_unique<HookedBatchHost>(
+        BatchHost::FromKeys(keys, options.monochrome, &currentTranscript), options.onKey);
     PrepareConsole(*currentHost, options.monochrome);
   } else {
     FreshConsole(keys, options.monochrome);
@@ -119,7 +123,7 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   result.screen = ScreenAsText();
   BatchHost& host = *currentHost;
   host.Finish(result.exitCode);  // the harness's own end takes the place of Terminate's
-  result.transcript = host.transcript();
+  result.transcript = currentTranscript;
   result.tones = host.tones();
   result.delayed = host.delayedMilliseconds();
   return result;
