@@ -347,6 +347,41 @@ TEST_F(DefaultsTest, ACopyAlongPathTakesTheWriteOnlyWhenItHoldsWhatWasRead) {
   }
 }
 
+// The check before a write covers every byte that was read: the block's 255
+// bytes and every value, also one that reaches past them ("VERn=" ending
+// the block, its value at 255 to 261). A byte changed in place there leaves
+// the file unwritten; one changed where nothing was read does not count.
+TEST_F(DefaultsTest, TheWriteChecksEveryByteThatWasRead) {
+  struct Case {
+    int32_t at;  // from BlockPosition
+    bool written;
+  };
+  const Case cases[] = {
+      {258, false},  // in the version, beyond the block
+      {255, false},  // the version's length byte
+      {100, false},  // the byte behind "QEXIT=", read with the block only
+      {0, false},    // the "C" of "COLORS="
+      {262, true},   // right after the version: never read
+      {-1, true},    // right before the block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TargetShape shape;
+    shape.fieldPresent[kFieldVersion] = false;
+    shape.patches = {{shape.BlockAt(250), "VERn=" + testing::VersionBytes("3.1K")}};
+    const TargetFile target = BuildTarget(shape);
+    ASSERT_EQ(Read(target), -1);
+    ASSERT_EQ(FieldOffset[kFieldVersion], 255);
+    std::string changed = target.bytes;
+    const auto at = static_cast<size_t>(target.blockPosition + c.at);
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    testing::WriteFileBytes(File(), changed);  // in place
+    DefaultsRecord.ArcUtility = 4;
+    EXPECT_EQ(Write(), c.written ? -1 : kExitWriteLost);
+    EXPECT_EQ(ReadFileBytes(File()) == changed, !c.written);
+  }
+}
+
 // The disk fills up halfway through the write: what went into the file
 // stays, and the run ends with 101.
 TEST_F(DefaultsTest, FailedWriteEndsTheRunWithoutRollback) {

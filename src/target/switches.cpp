@@ -90,28 +90,24 @@ void SettingSwitch(const SwitchParameters& parameters) {
   if (AskYesNo(false)) {
     const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
+    WriteNewLine();
+    WriteNewLine();
     // Only a file that still holds what was read is written, whatever file
     // it is now; else the run ends saying that nothing was written.
     PathText found = displayName;
-    const bool located = LocateFile(found, found);
-    if (located) OpenTargetFile(flagFile, found);
-    const bool holds = located && FileSizeOf(flagFile) == size &&
-                       HoldsBytes(flagFile, markerPosition, reinterpret_cast<const uint8_t*>(marker.data()),
-                                  markerLength) &&
-                       HoldsBytes(flagFile, flagPosition, &flagByte, 1);
-    if (!holds) {
-      if (located) CloseFile(flagFile);
-      WriteNewLine();
-      WriteNewLine();
-      LoseWrite(displayName, located ? LostWrite::NotAsRead : LostWrite::NotFound);
+    if (!LocateFile(found, found)) LoseWrite(displayName, LostWrite::NotFound);
+    OpenTargetFile(flagFile, found);
+    if (FileSizeOf(flagFile) != size ||
+        !HoldsBytes(flagFile, markerPosition, reinterpret_cast<const uint8_t*>(marker.data()), markerLength) ||
+        !HoldsBytes(flagFile, flagPosition, &flagByte, 1)) {
+      CloseFile(flagFile);
+      LoseWrite(displayName, LostWrite::NotAsRead);
     }
     SeekFile(flagFile, flagPosition);
     WriteByte(flagFile, newByte);
     SetFileTime(flagFile, SavedFileTime);
     CloseFile(flagFile);
     if (parameters.beepAfterWrite) Beep();
-    WriteNewLine();
-    WriteNewLine();
     WriteText(found);
     WriteText(" successfully set to ");
     WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
