@@ -33,9 +33,9 @@ struct OpenedTarget {
 //
 // The open asks for O_NONBLOCK: should the name be swapped for a FIFO or a
 // device between the stat and the open, the open cannot wait on it, and the
-// fstat after it refuses it. On the regular file it leaves open the flag
-// changes nothing; a transfer that ever answers EAGAIN clears it and goes
-// on (dos_piece_cache.h). An open refused with EAGAIN (a lease another
+// fstat after it refuses it. On a regular file the flag changes nothing, so
+// it stays; a transfer that ever answers EAGAIN clears it and goes on
+// (dos_piece_cache.h). An open refused with EAGAIN (a lease another
 // process holds) is made again without it, waiting as any open would.
 int OpenTarget(const FileName& name, OpenedTarget& opened);
 
