@@ -1,11 +1,9 @@
 // The DOS file services on a POSIX host: opening the target, byte-wise
 // access through the cache piece (dos_piece_cache.h, dos_pending_writes.h),
-// positions and sizes, and the close. The look-up's test and the stamps have
-// files of their own (dos_lookup.cpp, dos_stamps.cpp).
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <string>
+// positions and sizes, and the close. The open by name and the look-up's
+// test, the stamps and the write's hold on signals have files of their own
+// (dos_lookup.cpp, dos_stamps.cpp, dos_write_section.cpp).
+#include <cerrno>
 
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
@@ -14,6 +12,7 @@
 #include "platform/dos_pending_writes.h"
 #include "platform/dos_piece_cache.h"
 #include "platform/dos_stamps.h"
+#include "platform/dos_write_section.h"
 #include "platform/host_calls.h"
 
 namespace vantor {
@@ -23,7 +22,8 @@ namespace {
 uint16_t LocationOf(const DosFile& f) { return static_cast<uint16_t>(f.position & 0xFFFF); }
 
 // Closes the descriptor after sending what is pending; the requested stamp is
-// applied only when every write went through. 0 or a DOS error number.
+// applied only when every write went through. The signals held since the
+// first write come back once the file is closed. 0 or a DOS error number.
 int Release(DosFile& f, bool applyStamp) {
   if (f.fd < 0) return 0;
   int error = SendPendingWrites(f);
@@ -34,6 +34,7 @@ int Release(DosFile& f, bool applyStamp) {
   f.fd = -1;
   f.stampPending = false;
   DropPiece(f);
+  EndWriteSection(f);
   return error;
 }
 
@@ -45,44 +46,15 @@ int Release(DosFile& f, bool applyStamp) {
   RuntimeError(error, service, location);
 }
 
-// Opens the file found into f (which holds nothing) and makes sure it is
-// still that regular, writable file. 0 or a DOS error number.
-int OpenFound(DosFile& f, const FoundFile& found) {
-  const HostCallTable& host = HostCalls();
-  const int fd = RetryInterrupted(
-      [&] { return host.open(found.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
-  if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
-  struct stat now = {};
-  int error = 0;
-  if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) {
-    error = DosErrorOf(errno, HostAccess::Open);
-  } else if (!S_ISREG(now.st_mode) || now.st_dev != found.device || now.st_ino != found.inode ||
-             (now.st_mode & S_IWUSR) == 0) {
-    error = kErrorAccessDenied;  // replaced between the look-up and the open
-  }
-  if (error != 0) {
-    host.close(fd);
-    return error;
-  }
-  f.fd = fd;
-  f.nonBlocking = true;
-  f.size = now.st_size;
-  f.device = now.st_dev;
-  f.inode = now.st_ino;
-  f.openedTime = now.st_mtim;
+// Makes f (which holds nothing) the file of this open.
+void Adopt(DosFile& f, const OpenedTarget& opened) {
+  f.fd = opened.fd;
+  f.nonBlocking = opened.nonBlocking;
+  f.size = opened.status.st_size;
+  f.device = opened.status.st_dev;
+  f.inode = opened.status.st_ino;
+  f.openedTime = opened.status.st_mtim;
   f.openedTimeCurrent = true;
-  return 0;
-}
-
-// Opens `name` into f (which holds nothing). 0 or a DOS error number.
-int OpenFile(DosFile& f, const FileName& name) {
-  // The look-up that found the file a moment ago resolved and checked the
-  // name; the fstat after the open makes sure it is still that file.
-  // Should anything have changed since, the name is resolved afresh.
-  FoundFile found;
-  if (TakeLookUp(name, found) && OpenFound(f, found) == 0) return 0;
-  if (int error = ResolveTarget(name, found)) return error;
-  return OpenFound(f, found);
 }
 
 // Closes what f still holds and puts it into its unopened state.
@@ -109,18 +81,21 @@ void Reset(DosFile& f) {
 
 void OpenTargetFile(DosFile& f, const FileName& name) {
   Reset(f);
-  if (int error = OpenFile(f, name)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  // The look-up that found the file a moment ago opened it already.
+  OpenedTarget opened;
+  if (!TakeLookUp(name, opened))
+    if (int error = OpenTarget(name, opened)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  Adopt(f, opened);
 }
 
 bool TryOpen(DosFile& f, const FileName& name) {
   Reset(f);
-  FoundFile found;
-  int64_t size = 0;
-  if (!LookUpTarget(name, found, size)) return false;
+  OpenedTarget opened;
+  if (!LookUpTarget(name, opened)) return false;
   f.probed = true;
-  f.size = size;
-  f.device = found.device;
-  f.inode = found.inode;
+  f.size = opened.status.st_size;
+  f.device = opened.status.st_dev;
+  f.inode = opened.status.st_ino;
   return true;
 }
 
@@ -181,6 +156,7 @@ FileIdentity IdentityOf(const DosFile& f) {
 
 void ResetDosServices() {
   ForgetLookUp();
+  ForgetResolutions();
   ForgetSeenTimes();
   ForgetDirectoryMatches();
 }

@@ -1,11 +1,15 @@
-// Look-ups of the target: the test DOS makes by opening the file, answered
-// from the resolution's own stat and one access call, without taking a
-// descriptor; what it found is kept for the open that follows.
+// Opening the target by its DOS name, the look-up that keeps its open for
+// the open that follows, and the files the names of this run resolved to.
 #include "platform/dos_lookup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
+#include <iterator>
+#include <string>
+
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/host_calls.h"
 
@@ -13,44 +17,121 @@ namespace vantor {
 
 namespace {
 
-// The last name LookUpTarget found usable and the file it resolved to.
+// The last name LookUpTarget opened, and its open.
 struct LookUp {
   bool valid = false;
   std::string name;  // the DOS name asked for
-  FoundFile found;
+  OpenedTarget opened;
 };
 LookUp lastLookUp;
 
+// The host paths names have opened in this run, under the name's host path
+// with its letters in one case, as DOS tells names apart.
+struct Resolution {
+  bool used = false;
+  std::string key;
+  std::string path;
+};
+Resolution resolutions[8];
+int nextResolution = 0;
+
+std::string KeyOf(std::string_view hostPath) {
+  std::string key(hostPath);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+void Remember(const std::string& key, const std::string& path) {
+  Resolution* slot = nullptr;
+  for (Resolution& r : resolutions)
+    if (r.used && r.key == key) slot = &r;
+  if (slot == nullptr) {
+    slot = &resolutions[nextResolution];
+    nextResolution = (nextResolution + 1) % static_cast<int>(std::size(resolutions));
+  }
+  *slot = Resolution{true, key, path};
+}
+
+// The path `hostPath` names: the one it opened before in this run while it
+// is there, else what the name rules find now. 0 or a DOS error number.
+int Resolve(const std::string& hostPath, const std::string& key, std::string& path, struct stat& status) {
+  for (Resolution& r : resolutions) {
+    if (!r.used || r.key != key) continue;
+    const HostCallTable& host = HostCalls();
+    if (RetryInterrupted([&] { return host.stat(r.path.c_str(), &status); }) == 0) {
+      path = r.path;
+      return 0;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return DosErrorOf(errno, HostAccess::Open);
+    r = Resolution{};  // gone: the rules decide again
+    break;
+  }
+  return ResolveHostPath(hostPath, path, status);
+}
+
+// A regular file with its owner's write bit: what DOS would open for
+// reading and writing (the bit missing is its read-only attribute).
+bool Openable(const struct stat& status) { return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0; }
+
 }  // namespace
 
-int ResolveTarget(const FileName& name, FoundFile& found, int64_t* size) {
+int OpenTarget(const FileName& name, OpenedTarget& opened) {
+  const std::string hostPath = HostPathOf(name.View());
+  const std::string key = KeyOf(hostPath);
+  std::string path;
   struct stat status = {};
-  if (int error = ResolveHostPath(HostPathOf(name.View()), found.path, status)) return error;
-  if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return kErrorAccessDenied;
-  found.device = status.st_dev;
-  found.inode = status.st_ino;
-  if (size != nullptr) *size = status.st_size;
+  if (int error = Resolve(hostPath, key, path, status)) return error;
+  if (!Openable(status)) return kErrorAccessDenied;
+
+  const HostCallTable& host = HostCalls();
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+  bool nonBlocking = true;
+  int fd = RetryInterrupted([&] { return host.open(path.c_str(), kFlags | O_NONBLOCK); });
+  if (fd < 0 && errno == EAGAIN) {
+    nonBlocking = false;
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), kFlags); });
+  }
+  if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
+  struct stat now = {};
+  int error = 0;
+  if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) error = DosErrorOf(errno, HostAccess::Open);
+  else if (!Openable(now)) error = kErrorAccessDenied;  // swapped between the stat and the open
+  if (error != 0) {
+    host.close(fd);
+    return error;
+  }
+  Remember(key, path);
+  opened = OpenedTarget{fd, nonBlocking, now};
   return 0;
 }
 
-bool TakeLookUp(const FileName& name, FoundFile& found) {
-  const bool same = lastLookUp.valid && lastLookUp.name == name.View();
-  if (same) found = lastLookUp.found;
+bool LookUpTarget(const FileName& name, OpenedTarget& opened) {
   ForgetLookUp();
-  return same;
+  if (OpenTarget(name, opened) != 0) return false;
+  lastLookUp = LookUp{true, std::string(name.View()), opened};
+  return true;
 }
 
-void ForgetLookUp() { lastLookUp = LookUp{}; }
-
-bool LookUpTarget(const FileName& name, FoundFile& found, int64_t& size) {
-  ForgetLookUp();
-  if (ResolveTarget(name, found, &size) != 0) return false;
-  // The open asks for reading and writing: a read-only file system, an ACL
-  // or an immutable file refuse it here too.
-  const HostCallTable& host = HostCalls();
-  if (RetryInterrupted([&] { return host.access(found.path.c_str(), R_OK | W_OK); }) != 0) return false;
-  lastLookUp = LookUp{true, std::string(name.View()), found};
+bool TakeLookUp(const FileName& name, OpenedTarget& opened) {
+  if (!lastLookUp.valid || lastLookUp.name != name.View()) {
+    ForgetLookUp();
+    return false;
+  }
+  opened = lastLookUp.opened;
+  lastLookUp = LookUp{};
   return true;
+}
+
+void ForgetLookUp() {
+  // An interrupted close has closed the descriptor all the same.
+  if (lastLookUp.valid) HostCalls().close(lastLookUp.opened.fd);
+  lastLookUp = LookUp{};
+}
+
+void ForgetResolutions() {
+  for (Resolution& r : resolutions) r = Resolution{};
+  nextResolution = 0;
 }
 
 }  // namespace vantor

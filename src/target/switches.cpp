@@ -1,6 +1,7 @@
 // The single-setting switches. Each flag is one byte directly behind its own
 // marker; the switch shows the flag's state in a question and, on "Y", writes
-// the opposite value back, keeping the file's date and time.
+// the opposite value back into a file that still holds what was read,
+// keeping the file's date and time.
 #include "target/switches.h"
 
 #include "console/helpers.h"
@@ -68,13 +69,16 @@ void SwitchStartScreen() {
 
 void SettingSwitch(const SwitchParameters& parameters) {
   const std::string_view marker = parameters.marker;
-  FileIdentity readIdentity;
-  const int32_t markerPosition =
-      OpenTargetAtMarker(flagFile, SwitchStartScreen, marker, parameters.backOff,
-                         "is wrong version of Brisko...", readIdentity);
-  const int32_t flagPosition = markerPosition + static_cast<int32_t>(marker.size());
+  const int32_t markerPosition = OpenTargetAtMarker(flagFile, SwitchStartScreen, marker, parameters.backOff,
+                                                    "is wrong version of Brisko...");
+  // What the write relies on: the size, the marker where it was found and
+  // the flag byte behind it.
+  const int32_t size = FileSizeOf(flagFile);
+  const auto markerLength = static_cast<int32_t>(marker.size());
+  const int32_t flagPosition = markerPosition + markerLength;
   SeekFile(flagFile, flagPosition);
-  const bool currentState = ReadByte(flagFile) != 0;
+  const uint8_t flagByte = ReadByte(flagFile);
+  const bool currentState = flagByte != 0;
   CloseFile(flagFile);
 
   TextAttribute = ColourRole[1];
@@ -86,30 +90,31 @@ void SettingSwitch(const SwitchParameters& parameters) {
   if (AskYesNo(false)) {
     const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
+    WriteNewLine();
+    WriteNewLine();
+    // Only a file that still holds what was read is written, whatever file
+    // it is now; else the run ends saying that nothing was written.
     PathText found = displayName;
-    if (LocateFile(found, found)) {
-      OpenTargetFile(flagFile, found);
-      // Only the file that was read is written: one found in its place
-      // since (replaced, or another copy along PATH) is left alone.
-      if (!SameFile(IdentityOf(flagFile), readIdentity)) {
-        CloseFile(flagFile);
-      } else {
-        SeekFile(flagFile, flagPosition);
-        WriteByte(flagFile, newByte);
-        SetFileTime(flagFile, SavedFileTime);
-        CloseFile(flagFile);
-        if (parameters.beepAfterWrite) Beep();
-        WriteNewLine();
-        WriteNewLine();
-        WriteText(found);
-        WriteText(" successfully set to ");
-        WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
-        WriteNewLine();
-        Delay(2000);
-        WriteNewLine();
-        WriteNewLine();
-      }
+    if (!LocateFile(found, found)) LoseWrite(displayName, LostWrite::NotFound);
+    OpenTargetFile(flagFile, found);
+    if (FileSizeOf(flagFile) != size ||
+        !HoldsBytes(flagFile, markerPosition, reinterpret_cast<const uint8_t*>(marker.data()), markerLength) ||
+        !HoldsBytes(flagFile, flagPosition, &flagByte, 1)) {
+      CloseFile(flagFile);
+      LoseWrite(displayName, LostWrite::NotAsRead);
     }
+    SeekFile(flagFile, flagPosition);
+    WriteByte(flagFile, newByte);
+    SetFileTime(flagFile, SavedFileTime);
+    CloseFile(flagFile);
+    if (parameters.beepAfterWrite) Beep();
+    WriteText(found);
+    WriteText(" successfully set to ");
+    WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
+    WriteNewLine();
+    Delay(2000);
+    WriteNewLine();
+    WriteNewLine();
   } else {
     TextAttribute = ColourRole[5];
     WriteNewLine();
