@@ -1,5 +1,5 @@
 // System calls made on the target: the count of the watch on the host's
-// calls in this process (access, open, fstat, pread, pwrite, futimens and
+// calls in this process (open, fstat, pread, pwrite, futimens, fcntl and
 // close of the file; the directory reads of a look-up without regard to case
 // counted apart), and a cross-check of whole runs of the real binary under
 // strace.

@@ -317,8 +317,9 @@ TEST(DosFiles, StampsAreLocalTime) {
       {"EST5", 1689428758, 0x56EF45BD},  // 08:45:58 local
       {"UTC", 315532800, 0x00210000},    // 1980-01-01 00:00:00, the first stamp
       {"UTC", 4354819198, 0xFF9FBF7D},   // 2107-12-31 23:59:58, the last one
-      {"UTC", 315532799, 0},             // before 1980
-      {"UTC", 4354819200, 0},            // after 2107
+      {"UTC", 315532799, 0x00210000},    // before 1980: the first stamp
+      {"UTC", 4354819200, 0xFF9FBF7D},   // after 2107: the last one
+      {"EST5", 315550799, 0x00210000},   // 1979-12-31 23:59:59 local
   };
   auto f = std::make_unique<DosFile>();
   for (const Case& c : cases) {
@@ -388,7 +389,7 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   SeekFile(*f, size - 300);
   for (int i = 0; i < 255; ++i) ReadByte(*f);
   EXPECT_EQ(testing::SystemCallCount() - afterOpen, 1u);  // one pread
-  EXPECT_EQ(fcntl(f->fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(testing::CallsOf(HostCall::Fcntl), 0u);
   CloseFile(*f);
   EXPECT_EQ(testing::SystemCallCount(), 4u);  // open, fstat, pread, close
 
@@ -488,6 +489,7 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
     const char* line;
     const char* content;
     bool stampKept;
+    int fcntlError = 0;  // the fcntl that clears O_NONBLOCK after an EAGAIN fails so
   };
   const Case cases[] = {
       {HostCall::Stat, EIO, "Runtime error 162 at 0001:0000.", "0123456789", true},
@@ -499,7 +501,7 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
       {HostCall::Open, EROFS, "Runtime error 150 at 0001:0000.", "0123456789", true},
       {HostCall::Open, ENXIO, "Runtime error 151 at 0001:0000.", "0123456789", true},
       {HostCall::Fstat, ESTALE, "Runtime error 152 at 0001:0000.", "0123456789", true},
-      {HostCall::Fcntl, EBADF, "Runtime error 006 at 0003:0005.", "ab23456789", false},
+      {HostCall::Pread, EAGAIN, "Runtime error 006 at 0003:0005.", "ab23456789", false, EBADF},
       {HostCall::Pread, EIO, "Runtime error 161 at 0003:0005.", "ab23456789", false},
       {HostCall::Pread, EPROTO, "Runtime error 162 at 0003:0005.", "ab23456789", false},  // any other
       {HostCall::Pwrite, EIO, "Runtime error 160 at 0008:0003.", "0123456789", true},
@@ -516,6 +518,7 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
                  (c.error ? strerror(c.error) : "a short transfer, then ENOSPC"));
     std::vector<testing::HostFault> faults = {{1, c.error, c.call}};
     if (c.error == 0) faults.push_back({2, ENOSPC, c.call});
+    if (c.fcntlError != 0) faults.push_back({1, c.fcntlError, HostCall::Fcntl});
     const int descriptors = OpenDescriptors();
     const Ending ending = run(faults);
     const bool ended = c.line[0] != '\0';
@@ -531,15 +534,20 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
   // the rest. Either way the run ends as the clean one did.
   for (uint32_t n = 1; n <= cleanLog.size(); ++n) {
     const HostCall call = cleanLog[n - 1].call;
+    // EAGAIN: an open (a lease elsewhere) is made again without O_NONBLOCK;
+    // a transfer goes on once fcntl has cleared it.
     std::vector<int> errors = {EINTR};
-    if (call == HostCall::Pread || call == HostCall::Pwrite) errors.push_back(0);
+    if (call == HostCall::Pread || call == HostCall::Pwrite) errors.insert(errors.end(), {0, EAGAIN});
+    if (call == HostCall::Open) errors.push_back(EAGAIN);
     for (int error : errors) {
-      SCOPED_TRACE(std::string(testing::HostCallName(call)) + (error ? " interrupted" : " short"));
+      SCOPED_TRACE(std::string(testing::HostCallName(call)) +
+                   (error == EINTR ? " interrupted" : error == EAGAIN ? " refused with EAGAIN" : " short"));
+      const size_t extra = call == HostCall::Close ? 0 : error == EAGAIN && call != HostCall::Open ? 2 : 1;
       const Ending ending = run({{n, error}});
       EXPECT_EQ(ending.code, -1) << ending.line;
       EXPECT_EQ(ReadFileBytes(path), "abc3456789");
       EXPECT_TRUE(SameTime(ModificationTime(path), original));
-      EXPECT_EQ(testing::HostCallLog().size(), cleanLog.size() + (call == HostCall::Close ? 0 : 1));
+      EXPECT_EQ(testing::HostCallLog().size(), cleanLog.size() + extra);
     }
   }
 }
@@ -553,7 +561,7 @@ TEST(DosFiles, FailedHostCallsOfTheQuietServices) {
   SetModificationTime(path, original);
   auto f = std::make_unique<DosFile>();
   const Ending ending = RunOnFreshConsole([&] {
-    testing::ArmHostFaults({{1, EACCES, HostCall::Access}});
+    testing::ArmHostFaults({{1, EACCES, HostCall::Open}});
     EXPECT_FALSE(TryOpen(*f, FileName(path)));
     EXPECT_EQ(f->fd, -1);
     EXPECT_EQ(IdentityOf(*f).inode, 0u);
@@ -653,10 +661,19 @@ TEST(DosFiles, OpeningAgainClosesWhatTheFileStillHeld) {
   Open(*f, dir / "B.EXE");
   EXPECT_EQ(OpenDescriptors(), before + 1);
   EXPECT_EQ(ReadFileBytes(dir / "A.EXE"), "Xaaa");
-  // A look-up's test closes B and holds no descriptor of its own.
+  // A look-up's test closes B; its own open waits for the open that follows.
   EXPECT_TRUE(TryOpen(*f, FileName(dir / "A.EXE")));
-  EXPECT_EQ(OpenDescriptors(), before);
   CloseFile(*f);
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  Open(*f, dir / "A.EXE");
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  CloseFile(*f);
+  EXPECT_EQ(OpenDescriptors(), before);
+  // One no open takes is closed by the next look-up.
+  EXPECT_TRUE(TryOpen(*f, FileName(dir / "A.EXE")));
+  EXPECT_TRUE(TryOpen(*f, FileName(dir / "B.EXE")));
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  FreshConsole("");  // and by a new run
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -689,36 +706,45 @@ TEST(DosFiles, ReadingTheDefaultsCostsAtMostSixCallsOnTheTarget) {
 namespace vantor {
 namespace {
 
-// The open after a look-up reuses the name the look-up resolved; when the
-// file behind it is no longer the one tested (another directory, a file put
-// in its place), the name is resolved afresh and the right file opens.
-TEST(DosFiles, AStaleLookUpNeverOpensTheWrongFile) {
+// The open right after a look-up is the look-up's own: the file it opened,
+// whatever the name has come to mean since (another directory current,
+// another file renamed into its place). An open without a look-up of its
+// name resolves it afresh, finding the file the name opened before in this
+// run while that is there.
+TEST(DosFiles, TheOpenAfterALookUpIsTheLookUpsOwn) {
   ScratchDir first, second;
   WriteFileBytes(first / "ZUMO.EXE", "first");
   WriteFileBytes(second / "zumo.exe", "second");
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   auto f = std::make_unique<DosFile>();
+  const int descriptors = OpenDescriptors();
   FreshConsole("");
   ASSERT_EQ(chdir(first.path().c_str()), 0);
-  EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
-  CloseFile(*f);
-  ASSERT_EQ(chdir(second.path().c_str()), 0);
   const int ended = testing::CatchEnd([&] {
+    EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
+    CloseFile(*f);
+    ASSERT_EQ(chdir(second.path().c_str()), 0);
     OpenTargetFile(*f, FileName("Zumo.exe  "));
+    EXPECT_EQ(ReadByte(*f), 'f');
+    CloseFile(*f);
+    OpenTargetFile(*f, FileName("Zumo.exe  "));  // ZUMO.EXE is not here: the rules find zumo.exe
     EXPECT_EQ(ReadByte(*f), 's');
     CloseFile(*f);
-    // Another file put in the place of the one the look-up found.
     EXPECT_TRUE(TryOpen(*f, FileName("Zumo.exe  ")));
     CloseFile(*f);
     WriteFileBytes(second / "new", "third");
     ASSERT_EQ(rename((second / "new").c_str(), (second / "zumo.exe").c_str()), 0);
     OpenTargetFile(*f, FileName("Zumo.exe  "));
+    EXPECT_EQ(ReadByte(*f), 's');  // the file the look-up opened, now without a name
+    CloseFile(*f);
+    OpenTargetFile(*f, FileName("zumo.exe"));
     EXPECT_EQ(ReadByte(*f), 't');
     CloseFile(*f);
   });
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(ended, -1) << testing::RowText(1);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // The table of host calls: other entries take the place of the POSIX calls
@@ -730,14 +756,14 @@ TEST(DosFiles, TheHostCallsCanBeReplacedAndRestored) {
   auto f = std::make_unique<DosFile>();
   FreshConsole("");
   HostCallTable refusing = PosixHostCalls();
-  refusing.access = [](const char*, int) {
+  refusing.open = [](const char*, int) {
     errno = EROFS;
     return -1;
   };
   SetHostCalls(refusing);
   EXPECT_FALSE(TryOpen(*f, FileName(path)));
   RestoreHostCalls();
-  EXPECT_EQ(HostCalls().access, PosixHostCalls().access);
+  EXPECT_EQ(HostCalls().open, PosixHostCalls().open);
   EXPECT_TRUE(TryOpen(*f, FileName(path)));
   CloseFile(*f);
 }
@@ -764,6 +790,111 @@ TEST(DosFiles, TheOpenAfterALookUpTakesItsFileWithinARun) {
   EXPECT_TRUE(TryOpen(*f, FileName(path)));
   FreshConsole("");
   EXPECT_GT(resolutionsOfTheOpen(), 0);
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// Stamps outside the years a DOS stamp holds (1980 to 2107) are given out
+// as the nearest stamp there is, and setting that stamp again gives the
+// file back its exact time, nanoseconds included.
+TEST(DosFiles, StampsOutsideTheDosYearsComeBackExactly) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  TimeZone zone("UTC");
+  struct Case {
+    timespec time;
+    uint32_t stamp;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0x00210000},                  // 1970-01-01: 1980-01-01 00:00:00
+      {{172'067'697, 250'000'001}, 0x00210000},  // 1975
+      {{5'685'408'001, 123'456'789}, 0xFF9FBF7D},  // 2150: 2107-12-31 23:59:58
+  };
+  auto f = std::make_unique<DosFile>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time.tv_sec);
+    WriteFileBytes(path, "abc");
+    SetModificationTime(path, c.time);
+    FreshConsole("");
+    ASSERT_EQ(CatchEnd([&] {
+                OpenTargetFile(*f, FileName(path));
+                const uint32_t stamp = GetFileTime(*f);
+                EXPECT_EQ(stamp, c.stamp);
+                WriteByte(*f, 'x');
+                SetFileTime(*f, stamp);
+                CloseFile(*f);
+              }),
+              -1);
+    EXPECT_EQ(ReadFileBytes(path), "xbc");
+    EXPECT_TRUE(SameTime(ModificationTime(path), c.time)) << ModificationTime(path).tv_sec;
+  }
+}
+
+// A later look-up of the name stats it once, and no open of the target is
+// followed by a change of its descriptor's flags.
+TEST(DosFiles, ALaterLookUpStatsTheNameOnceAndTheOpenNeedsNoFcntl) {
+  for (const char* stored : {"Zumo.exe", "ZUMO.EXE"}) {
+    SCOPED_TRACE(stored);
+    ScratchDir dir;
+    WriteFileBytes(dir / stored, "0123456789");
+    const std::string name = dir / "Zumo.exe  ";
+    auto f = std::make_unique<DosFile>();
+    FreshConsole("");
+    const int ended = CatchEnd([&] {
+      ASSERT_TRUE(TryOpen(*f, FileName(name)));
+      CloseFile(*f);
+      testing::ResetCallCounts();
+      ASSERT_TRUE(TryOpen(*f, FileName(name)));
+      CloseFile(*f);
+      EXPECT_EQ(testing::CallsOf(HostCall::Stat), 1u);
+      EXPECT_EQ(testing::DirectoryCallCount(), 0u);
+      OpenTargetFile(*f, FileName(name));
+      EXPECT_EQ(ReadByte(*f), '0');
+      WriteByte(*f, 'x');
+      CloseFile(*f);
+      EXPECT_EQ(testing::CallsOf(HostCall::Fcntl), 0u);
+    });
+    EXPECT_EQ(ended, -1) << RowText(1);
+    EXPECT_EQ(ReadFileBytes(dir / stored), "0x23456789");
+  }
+}
+
+// The values and the stamp go out as one: an ending signal that comes once
+// the first byte has gone into the file waits until the file is closed with
+// its stamp, and then ends the process.
+TEST(DosFilesDeathTest, AnEndingSignalDuringTheWriteWaitsForTheStamp) {
+  ScratchDir dir;
+  const std::string path = dir / "T.EXE";
+  WriteFileBytes(path, "0123456789");
+  const timespec original = {1'000'000'001, 250};
+  SetModificationTime(path, original);
+  EXPECT_EXIT(
+      {
+        FreshConsole("");
+        HostCallTable calls = PosixHostCalls();
+        calls.pwrite = [](int fd, const void* bytes, size_t size, off_t at) -> ssize_t {
+          const ssize_t done = ::pwrite(fd, bytes, size, at);
+          kill(getpid(), SIGTERM);
+          return done;
+        };
+        SetHostCalls(calls);
+        auto f = std::make_unique<DosFile>();
+        OpenTargetFile(*f, FileName(path));
+        const uint32_t stamp = GetFileTime(*f);
+        WriteByte(*f, 'a');
+        SeekFile(*f, 9);
+        WriteByte(*f, 'z');
+        SetFileTime(*f, stamp);
+        CloseFile(*f);
+        std::_Exit(0);  // not reached: the signal ends the process as the close is done
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(ReadFileBytes(path), "a12345678z");
+  EXPECT_TRUE(SameTime(ModificationTime(path), original)) << ModificationTime(path).tv_sec;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "memory_files.h"
 #include "platform/dos_names.h"
 #include "run_harness.h"
 
@@ -170,34 +171,70 @@ TEST(DosNames, LookUpOnTheFileSystem) {
   EXPECT_EQ(file->fd, -1);  // the refused names left no descriptor behind
 }
 
-// Each operation on the target looks its name up again: a directory is read
-// once, and read again only when it has changed.
+// Each operation on the target looks its name up again. Within a run the
+// name keeps the file it found while that is there, without reading the
+// directory; another spelling of the path to it reads the directory once,
+// and again only when the directory has changed.
 TEST(DosNames, ADirectoryIsReadAgainOnlyWhenItChanged) {
   ScratchDir dir;
   WriteFileBytes(dir / "ZUMO.EXE", "1");
   const std::string name = dir / "Zumo.exe  ";
+  const std::string otherSpelling = dir / "./Zumo.exe  ";
   auto f = std::make_unique<DosFile>();
   FreshConsole("");  // one run: what it learns of the directory stays
-  auto lookUp = [&](const char* expected) {
+  auto lookUp = [&](const std::string& asked, const char* expected) {
     testing::ResetCallCounts();
-    EXPECT_TRUE(TryOpen(*f, FileName(name))) << expected;
+    EXPECT_TRUE(TryOpen(*f, FileName(asked))) << expected;
     EXPECT_EQ(IdentityOf(*f).inode, InodeOf(dir / expected));
     CloseFile(*f);
     return testing::DirectoryCallCount();
   };
-  EXPECT_GT(lookUp("ZUMO.EXE"), 0u);
-  EXPECT_EQ(lookUp("ZUMO.EXE"), 0u);
+  EXPECT_GT(lookUp(name, "ZUMO.EXE"), 0u);
+  EXPECT_EQ(lookUp(name, "ZUMO.EXE"), 0u);
+  EXPECT_EQ(lookUp(otherSpelling, "ZUMO.EXE"), 0u);  // the directory's match, kept
   // The entry renamed: found under its new name, however soon.
   std::filesystem::rename(dir / "ZUMO.EXE", dir / "zumo.exe");
-  EXPECT_GT(lookUp("zumo.exe"), 0u);
-  // A second match that sorts first, with the directory's time moved on.
+  EXPECT_GT(lookUp(name, "zumo.exe"), 0u);
+  // A second match that sorts first, with the directory's time moved on:
+  // the name keeps its file; the other spelling reads the directory again.
   WriteFileBytes(dir / "ZUMO.exe", "2");
   const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), later, 0), 0);
-  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
-  EXPECT_EQ(lookUp("ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(name, "zumo.exe"), 0u);
+  EXPECT_GT(lookUp(otherSpelling, "ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(otherSpelling, "ZUMO.exe"), 0u);
+  // Its file gone, the name follows the rules again, in the changed directory.
+  std::filesystem::remove(dir / "zumo.exe");
+  EXPECT_GT(lookUp(name, "ZUMO.exe"), 0u);
+  EXPECT_EQ(lookUp(name, "ZUMO.exe"), 0u);
   FreshConsole("");  // a new run starts without what the last one learnt
-  EXPECT_GT(lookUp("ZUMO.exe"), 0u);
+  EXPECT_GT(lookUp(name, "ZUMO.exe"), 0u);
+}
+
+// A name missing from a directory that had not changed for a while is not
+// looked for there again while the directory stays as it was: the file-name
+// prompt, coming back with the same name, reads no directory. A file that
+// appears is found at once, and a directory changed a moment ago is read
+// every time.
+TEST(DosNames, AMissingNameIsLookedForAgainOnlyInAChangedDirectory) {
+  testing::MemoryFiles files;
+  files.WriteFile("/d/OTHER.EXE", "x");
+  files.Age("/d", 60);
+  auto f = std::make_unique<DosFile>();
+  FreshConsole("");
+  auto lookUp = [&](bool found) {
+    testing::ResetCallCounts();
+    EXPECT_EQ(TryOpen(*f, FileName("/d/Zumo.exe  ")), found);
+    if (found) CloseFile(*f);
+    return testing::DirectoryCallCount();
+  };
+  EXPECT_GT(lookUp(false), 0u);
+  EXPECT_EQ(lookUp(false), 0u);
+  files.WriteFile("/d/ZUMO.EXE", "z");
+  EXPECT_GT(lookUp(true), 0u);
+  files.Remove("/d/ZUMO.EXE");
+  EXPECT_GT(lookUp(false), 0u);
+  EXPECT_GT(lookUp(false), 0u);
 }
 
 TEST(DosNames, CaseMatchingIsAsciiOnly) {

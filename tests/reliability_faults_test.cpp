@@ -38,20 +38,61 @@ using testing::WriteFileBytes;
 // block, or one flag byte.
 enum class Writes { Block, NoviceFlag, VideoFlag, SortDirFlag, MouseFlag };
 
+// What happens to the target while the run's question waits.
+enum class Change {
+  None,
+  DifferentFile,  // rewritten in place: the same layout, other values at every place a write goes
+  IdenticalCopy,  // a copy of it renamed over it: another inode, the same bytes
+};
+
 struct Scenario {
   const char* name;
   std::vector<std::string> args;
   std::string keys;
   Writes writes;
+  Change change = Change::None;
+  size_t question = 0;  // the key the question waits for
 };
+
+const std::string kTypicalKeys = "\r" + testing::Times(7, testing::kDown) + "\ry";
+constexpr size_t kWriteQuestion = 16;
 
 const Scenario kScenarios[] = {
     {"novice yes", {"/NOVICE"}, "y\x1b", Writes::NoviceFlag},
     {"video yes", {"/EGA"}, "y\x1b", Writes::VideoFlag},
     {"sort direction yes", {"/I"}, "y\x1b", Writes::SortDirFlag},
     {"mouse yes", {"/MOUSE"}, "y\x1b", Writes::MouseFlag},
-    {"typical run with a write", {}, "\r" + testing::Times(7, testing::kDown) + "\ry", Writes::Block},
+    {"typical run with a write", {}, kTypicalKeys, Writes::Block},
+    {"novice yes, replaced by a different file", {"/NOVICE"}, "y\x1b", Writes::NoviceFlag, Change::DifferentFile, 0},
+    {"novice yes, replaced by an identical copy", {"/NOVICE"}, "y\x1b", Writes::NoviceFlag, Change::IdenticalCopy, 0},
+    {"typical run, replaced by a different file", {}, kTypicalKeys, Writes::Block, Change::DifferentFile,
+     kWriteQuestion},
+    {"typical run, replaced by an identical copy", {}, kTypicalKeys, Writes::Block, Change::IdenticalCopy,
+     kWriteQuestion},
 };
+
+// The stamps: the target's when it is read, and the replacement's.
+constexpr testing::FileStamp kReadStamp = {1'200'000'000, 777};
+constexpr testing::FileStamp kReplacementStamp = {1'250'000'001, 999};
+
+// The file a change leaves in the target's place.
+std::string Replacement(Change change, const std::string& original, const std::set<size_t>& places) {
+  std::string bytes = original;
+  if (change == Change::DifferentFile)
+    for (size_t place : places) bytes[place] = static_cast<char>(bytes[place] ^ 0x01);
+  return bytes;
+}
+
+void Replace(Change change, const std::string& path, const std::string& bytes) {
+  if (change == Change::None) return;
+  if (change == Change::DifferentFile) {
+    WriteFileBytes(path, bytes);
+  } else {
+    testing::CopyFile(path, path + ".copy");
+    testing::RenameFile(path + ".copy", path);
+  }
+  testing::SetStamp(path, kReplacementStamp.seconds, kReplacementStamp.nanoseconds);
+}
 
 size_t FlagAt(int32_t marker, int flag) {
   return static_cast<size_t>(marker) + std::strlen(layout::kFlagMarkers[flag]);
@@ -89,45 +130,29 @@ struct Expectation {
 // A short transfer is planned as error 0.
 constexpr int kShort = 0;
 
-// Whether the open at log[i] follows a look-up of its operation: an access
-// check since the last close of a file.
-bool AfterALookUp(const std::vector<HostCallRecord>& log, size_t i) {
-  while (i-- > 0) {
-    if (log[i].call == HostCall::Access) return true;
-    if (log[i].call == HostCall::Close) return false;
-  }
-  return false;
-}
-
 // The errors a call of this kind can meet, each with what it leads to. The
-// call's place in the clean log tells an fstat of the open from one of the
-// stamp, an open after a look-up (which, failing, resolves the name afresh
-// and opens again) from one without, and whether an fcntl came before a
-// read or a write.
+// open of the target is always the look-up's (TryOpen opens the file, and
+// the open that follows takes its descriptor): failing, with the fstat that
+// checks it, it makes the look-up find nothing. An fstat after a write is
+// the stamp's. A transfer turned away with EAGAIN goes on once O_NONBLOCK
+// is cleared, so fcntl is never in a clean run.
 std::vector<std::pair<int, Expectation>> ErrorsFor(const std::vector<HostCallRecord>& log, size_t i) {
   const Expectation unseen{Outcome::Unseen, 0, {}};
   const Expectation lookUp{Outcome::LookUp, 0, {}};
   const Expectation silent{Outcome::Silent, 0, {}};
-  const std::set<unsigned> open = {1}, transfer = {3, 4, 8}, close = {8};
-  const bool ofTheOpen = log[i].call == HostCall::Open || (i > 0 && log[i - 1].call == HostCall::Open);
-  const bool openedAgain = ofTheOpen && AfterALookUp(log, i);
-  auto reported = [&](int number, const std::set<unsigned>& services) {
-    return openedAgain ? unseen : Expectation{Outcome::Reported, number, services};
-  };
+  const std::set<unsigned> transfer = {3, 4, 8}, close = {8};
   switch (log[i].call) {
     case HostCall::Open:
-      return {{EINTR, unseen}, {EACCES, reported(5, open)}, {EROFS, reported(150, open)}, {EIO, reported(162, open)}};
+      // EAGAIN: a lease held elsewhere; opened again, waiting for it.
+      return {{EINTR, unseen}, {EAGAIN, unseen}, {EACCES, lookUp}, {EROFS, lookUp}, {EIO, lookUp}};
     case HostCall::Fstat:
-      if (ofTheOpen) return {{EINTR, unseen}, {EIO, reported(162, open)}};
+      if (i > 0 && log[i - 1].call == HostCall::Open) return {{EINTR, unseen}, {EIO, lookUp}};
       return {{EINTR, unseen}, {EIO, silent}};
-    case HostCall::Fcntl: {
-      const bool beforeRead = i + 1 < log.size() && log[i + 1].call == HostCall::Pread;
-      return {{EINTR, unseen}, {EIO, {Outcome::Reported, beforeRead ? 161 : 160, transfer}}};
-    }
     case HostCall::Pread:
-      return {{EINTR, unseen}, {kShort, unseen}, {EIO, {Outcome::Reported, 161, transfer}}};
+      return {{EINTR, unseen}, {EAGAIN, unseen}, {kShort, unseen}, {EIO, {Outcome::Reported, 161, transfer}}};
     case HostCall::Pwrite:
       return {{EINTR, unseen},
+              {EAGAIN, unseen},
               {kShort, unseen},
               {EIO, {Outcome::Reported, 160, transfer}},
               {ENOSPC, {Outcome::Reported, 101, transfer}},
@@ -141,13 +166,12 @@ std::vector<std::pair<int, Expectation>> ErrorsFor(const std::vector<HostCallRec
               {ENOSPC, {Outcome::Reported, 101, close}},
               {EDQUOT, {Outcome::Reported, 101, close}}};
     case HostCall::Stat:
-    case HostCall::Lstat:
-    case HostCall::Access:
     case HostCall::OpenDirectory:
     case HostCall::ReadDirectory:
       return {{EINTR, unseen}, {EIO, lookUp}, {EACCES, lookUp}};
     case HostCall::CloseDirectory:
       return {{EINTR, unseen}, {EIO, unseen}};  // the directory was read: nothing hangs on it
+    case HostCall::Fcntl:
     case HostCall::Any:
       break;
   }
@@ -193,28 +217,45 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
   const std::string directory = dir ? dir->path() : "/run";
   const std::string path = directory + "/ZUMO.EXE";  // the default name in another case
   sample::SampleLayout sampleLayout;
-  const std::string original = sample::SampleTargetBytes(&sampleLayout);
+  const std::string read = sample::SampleTargetBytes(&sampleLayout);
+  const std::set<size_t> places = WrittenPlaces(scenario.writes, sampleLayout);
+  // What the target holds when the write comes.
+  const std::string original = Replacement(scenario.change, read, places);
+  const bool writes = scenario.change != Change::DifferentFile;
   RunOptions options;
   options.directory = directory;
   options.environment = {"PATH="};
+  bool replaced = false;  // the run came as far as the question
+  options.onKey = [&](size_t n) {
+    if (n != scenario.question) return;
+    Replace(scenario.change, path, original);
+    replaced = true;
+  };
   auto run = [&](std::vector<HostFault> faults) {
-    WriteFileBytes(path, original);
-    testing::SetStamp(path, 1'200'000'000, 777);
+    replaced = false;
+    WriteFileBytes(path, read);
+    testing::SetStamp(path, kReadStamp.seconds, kReadStamp.nanoseconds);
     options.faults = std::move(faults);
     return RunProgram(scenario.args, scenario.keys, options);
   };
 
   const RunResult clean = run({});
-  ASSERT_EQ(clean.exitCode, 0) << clean.screen;
+  ASSERT_EQ(clean.exitCode, writes ? 0 : kExitWriteLost) << clean.screen;
   const std::vector<HostCallRecord> cleanLog = testing::HostCallLog();
   const std::string written = ReadFileBytes(path);
   const testing::FileStamp cleanStamp = testing::StampOf(path);
-  ASSERT_EQ(cleanStamp, (testing::FileStamp{1'200'000'000, 777}));
-  const std::set<size_t> places = WrittenPlaces(scenario.writes, sampleLayout);
+  // A write gives the file the stamp it was read with, whatever file it is.
+  ASSERT_EQ(cleanStamp, writes ? kReadStamp : kReplacementStamp);
   ASSERT_EQ(written.size(), original.size());
   for (size_t i = 0; i < original.size(); ++i)
     ASSERT_TRUE(written[i] == original[i] || places.count(i)) << "the clean run wrote at " << i;
-  ASSERT_NE(written, original) << "the clean run wrote nothing";
+  if (writes) {
+    ASSERT_NE(written, original) << "the clean run wrote nothing";
+  } else {
+    ASSERT_EQ(written, original) << "the clean run wrote into a file that does not hold what was read";
+    ASSERT_NE(clean.screen.find(" changed since it was read... nothing written."), std::string::npos)
+        << clean.screen;
+  }
   // The places the clean run's writes covered.
   std::vector<bool> cleanCovered(original.size(), false);
   for (const auto& [at, length] : Taken(cleanLog))
@@ -235,7 +276,7 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
       }
       // The file holds exactly the bytes the host took before the fault,
       // each as the clean run wrote it, and nothing else changed.
-      std::string expectedBytes = original;
+      std::string expectedBytes = replaced ? original : read;
       for (const auto& [at, length] : Taken(log))
         for (int64_t k = at; k < at + length; ++k) {
           ASSERT_TRUE(cleanCovered[static_cast<size_t>(k)]) << where << ": a write at " << k;
@@ -264,11 +305,13 @@ TEST_P(FaultTable, EveryHostCallFailedInTurnHolds) {
         case Outcome::LookUp: {
           EXPECT_FALSE(reported) << where << "\n" << faulted.screen;
           // Found all the same (another way), or not found: in a read the
-          // prompt for the name comes, in a write nothing is written.
+          // prompt for the name comes, in a write nothing is written and
+          // the run ends saying so.
           const bool asClean = faulted.exitCode == clean.exitCode && faulted.transcript == clean.transcript &&
                                after == written;
           const bool prompted = faulted.transcript.find("not found...") != std::string::npos;
-          const bool writeSkipped = faulted.exitCode == 0 && after != written;
+          const bool writeSkipped = faulted.exitCode == kExitWriteLost && after == expectedBytes &&
+                                    faulted.screen.find(" not found... nothing written.") != std::string::npos;
           EXPECT_TRUE(asClean || prompted || writeSkipped) << where << "\n" << faulted.transcript;
           break;
         }

@@ -2,6 +2,8 @@
 // JSON, --set's checks and writes, --file, and their errors and statuses.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -554,6 +556,7 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
   const size_t calls = testing::HostCallLog().size();
   const std::string written = ReadFileBytes(scene / "ZUMO.EXE");
   ASSERT_NE(written, original);
+  std::set<int> statuses;
   for (size_t i = 1; i <= calls; ++i) {
     const CommandResult r = run({{static_cast<uint32_t>(i), EIO}});
     const std::string where = "call " + std::to_string(i) + " (" +
@@ -570,7 +573,12 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
       EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
       EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << where << ": " << r.errors;
     }
+    statuses.insert(r.exitCode);
   }
+  // The look-ups, the reads, the write's look-up and the write itself all
+  // had their turn: not found, not writable, a lost write, runtime errors.
+  for (int status : {0, 90, 92, 75, 161, 160})
+    EXPECT_TRUE(statuses.count(status)) << "no faulted run ended with " << status;
 }
 
 }  // namespace

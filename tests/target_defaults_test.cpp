@@ -315,49 +315,70 @@ TEST_F(DefaultsTest, MissingValuesAreNotWritten) {
   EXPECT_EQ(ReadFileBytes(File()), expected);
 }
 
-// Between the read and the write the file goes, or another takes its place:
-// nothing is written anywhere, and nothing is shown.
-TEST_F(DefaultsTest, WriteGoesOnlyIntoTheFileThatWasRead) {
-  struct Case {
-    const char* what;
-    void (*change)(const std::string& file, const std::string& dir);
-  };
-  const Case cases[] = {
-      {"removed", [](const std::string& file, const std::string&) { testing::RemoveFile(file); }},
-      {"replaced by a copy",
-       [](const std::string& file, const std::string& dir) {
-         testing::CopyFile(file, dir + "/copy");
-         testing::RenameFile(dir + "/copy", file);
-       }},
-      {"grown", [](const std::string& file, const std::string&) {
-         testing::ResizeFile(file, ReadFileBytes(file).size() + 1);
-       }},
-      {"gone, a copy found along PATH",
-       [](const std::string& file, const std::string& dir) {
-         testing::MakeDirectories(dir + "/p");
-         testing::CopyFile(file, dir + "/p/ZUMO.EXE");
-         testing::RemoveFile(file);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// The target gone between the read and the write, a copy of it found along
+// PATH: the write goes there when the copy holds what was read, and nowhere
+// when it holds other values, the run ending with its own status.
+TEST_F(DefaultsTest, ACopyAlongPathTakesTheWriteOnlyWhenItHoldsWhatWasRead) {
+  for (const bool identical : {true, false}) {
+    SCOPED_TRACE(identical ? "an identical copy" : "a copy with other values");
     TargetScene here(testing::SceneFiles::Memory);
     here.SetEnvironment({"PATH=p"});
     here.Console("");
-    const std::string file = here / "ZUMO.EXE";
-    BuildTarget().WriteTo(file);
+    const TargetFile target = BuildTarget();
+    target.WriteTo(here / "ZUMO.EXE");
     ASSERT_EQ(CatchEnd([] { ReadDefaults(); }), -1);
-    c.change(file, here.path());
-    const bool stillThere = testing::FileExists(file);
-    const std::string now = stillThere ? file : here / "p/ZUMO.EXE";
-    const std::string before = ReadFileBytes(now);
-    const auto stamp = StampOf(now);
+    TargetShape other;
+    other.archiver = 2;
+    const std::string copy = identical ? target.bytes : BuildTarget(other).bytes;
+    testing::WriteFileBytes(here / "p/ZUMO.EXE", copy);
+    testing::RemoveFile(here / "ZUMO.EXE");
     DefaultsRecord.ArcUtility = 4;
-    ASSERT_EQ(CatchEnd([] { WriteDefaults(); }), -1);
-    EXPECT_EQ(testing::FileExists(file), stillThere);
-    EXPECT_EQ(ReadFileBytes(now), before);
-    EXPECT_EQ(StampOf(now), stamp);
-    EXPECT_EQ(Trimmed(RowText(1)), "");
+    const int code = CatchEnd([] { WriteDefaults(); });
+    const std::string now = ReadFileBytes(here / "p/ZUMO.EXE");
+    if (identical) {
+      EXPECT_EQ(code, -1);
+      EXPECT_EQ(static_cast<uint8_t>(now[static_cast<size_t>(target.valueAt[kFieldArchiver])]), 4);
+      EXPECT_EQ(Trimmed(RowText(1)), "");
+    } else {
+      EXPECT_EQ(code, kExitWriteLost);
+      EXPECT_TRUE(now == copy);
+      EXPECT_EQ(Trimmed(RowText(1)), "Zumo.exe   changed since it was read... nothing written.");
+    }
+  }
+}
+
+// The check before a write covers every byte that was read: the block's 255
+// bytes and every value, also one that reaches past them ("VERn=" ending
+// the block, its value at 255 to 261). A byte changed in place there leaves
+// the file unwritten; one changed where nothing was read does not count.
+TEST_F(DefaultsTest, TheWriteChecksEveryByteThatWasRead) {
+  struct Case {
+    int32_t at;  // from BlockPosition
+    bool written;
+  };
+  const Case cases[] = {
+      {258, false},  // in the version, beyond the block
+      {255, false},  // the version's length byte
+      {100, false},  // the byte behind "QEXIT=", read with the block only
+      {0, false},    // the "C" of "COLORS="
+      {262, true},   // right after the version: never read
+      {-1, true},    // right before the block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TargetShape shape;
+    shape.fieldPresent[kFieldVersion] = false;
+    shape.patches = {{shape.BlockAt(250), "VERn=" + testing::VersionBytes("3.1K")}};
+    const TargetFile target = BuildTarget(shape);
+    ASSERT_EQ(Read(target), -1);
+    ASSERT_EQ(FieldOffset[kFieldVersion], 255);
+    std::string changed = target.bytes;
+    const auto at = static_cast<size_t>(target.blockPosition + c.at);
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    testing::WriteFileBytes(File(), changed);  // in place
+    DefaultsRecord.ArcUtility = 4;
+    EXPECT_EQ(Write(), c.written ? -1 : kExitWriteLost);
+    EXPECT_EQ(ReadFileBytes(File()) == changed, !c.written);
   }
 }
 

@@ -228,3 +228,36 @@ TEST(PromptForTargetName, RefusedKindsOfFileLeadToThePrompt) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A file whose permission bits allow writing but which refuses to open for
+// reading and writing counts as absent, as the look-up rules say: the
+// prompt comes, and no runtime error.
+void ExpectThePrompt() {
+  EXPECT_EQ(CatchEnd([] { ReadDefaults(); }), 0);
+  EXPECT_EQ(Trimmed(RowText(1)), "Zumo.exe   not found...");
+}
+
+TEST(PromptForTargetName, AnAppendOnlyFileLeadsToThePrompt) {
+  TargetScene scene;
+  scene.Console("\r");
+  const std::string file = scene / "ZUMO.EXE";
+  BuildTarget().WriteTo(file);
+  std::string reason;
+  if (!testing::SetAppendOnly(file, true, reason)) GTEST_SKIP() << reason;
+  ExpectThePrompt();
+  testing::SetAppendOnly(file, false, reason);
+}
+
+TEST(PromptForTargetName, ARunningProgramLeadsToThePrompt) {
+  TargetScene scene;
+  scene.Console("\r");
+  const testing::RunningCopy running(scene / "ZUMO.EXE");
+  if (!running.running()) GTEST_SKIP() << running.reason();
+  ExpectThePrompt();
+}
+
+}  // namespace
+}  // namespace vantor

@@ -141,39 +141,6 @@ TEST(SettingSwitch, NameTypedAtThePromptIsUsedAndKept) {
   EXPECT_EQ(ReadFileBytes(scene / "OTHER.EXE")[static_cast<size_t>(target.flagAt[layout::kMouse])], 0);
 }
 
-// While the question waits, the file is changed behind the run's back.
-TEST(SettingSwitch, WritesOnlyIntoTheFileItRead) {
-  struct Case {
-    const char* what;
-    void (*change)(const std::string& dir);
-  };
-  const Case cases[] = {
-      {"removed", [](const std::string& dir) { testing::RemoveFile(dir + "/ZUMO.EXE"); }},
-      {"replaced", [](const std::string& dir) {
-         testing::CopyFile(dir + "/ZUMO.EXE", dir + "/new");
-         testing::RenameFile(dir + "/new", dir + "/ZUMO.EXE");
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TargetScene scene(testing::SceneFiles::Memory);
-    scene.Console("");
-    const TargetFile target = BuildTarget();
-    target.WriteTo(scene / "ZUMO.EXE");
-    KeyHookHost host("y");
-    host.onKey = [&](size_t n) {
-      if (n == 0) c.change(scene.path());
-    };
-    host.Install();
-    EXPECT_EQ(CatchEnd([] { SettingSwitch(kNoviceSwitch); }), -1);
-    if (testing::FileExists(scene / "ZUMO.EXE")) {
-      EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), target.bytes);
-    }
-    EXPECT_EQ(Trimmed(RowText(4)), "");  // no outcome line
-    EXPECT_EQ(host.tones, 0u);
-  }
-}
-
 // The whole program: the switch runs, then the defaults and the menu, which
 // ends with Ctrl-Break when the keys run out.
 TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -72,14 +73,18 @@ const char kUsage[] =
     "With only standard output redirected (vantor > log) the screen is drawn on\n"
     "/dev/tty and the final screen is written to standard output as text.\n"
     "\n"
+    "A write goes only into a file that still holds what was read.\n"
+    "\n"
     "Exit status: 0 normally; the DOS error number after a failed file operation\n"
-    "(\"Runtime error NNN at SSSS:OOOO.\"); 78 when TERM cannot show the screen\n"
-    "(TERM=dumb); 255 after Ctrl-Break or the end of piped input; 128 plus the\n"
-    "signal's number after a signal that ends it (129 SIGHUP, 130 SIGINT,\n"
-    "131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM). With the long options: 2 a bad option\n"
-    "or pair (nothing written), 90 target not found, 91 not a regular file, 92 not\n"
-    "writable, 93 wrong version, 94 gone or replaced before the write, 1 standard\n"
-    "output not written.\n"
+    "(\"Runtime error NNN at SSSS:OOOO.\"); 75 when a confirmed write could not go\n"
+    "ahead and nothing was written (the target not found, or changed since it was\n"
+    "read); 78 when TERM cannot show the screen (TERM=dumb); 255 after Ctrl-Break\n"
+    "or the end of piped input; 128 plus the signal's number after a signal that\n"
+    "ends it (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM); 1\n"
+    "when --help, --version or --show cannot write. A batch transcript that cannot\n"
+    "be written is said on standard error, the run goes on. With the long options\n"
+    "also: 2 a bad option or pair (nothing written), 90 target not found, 91 not a\n"
+    "regular file, 92 not writable, 93 wrong version.\n"
     "Environment: PATH; TERM (terminfo; no colour: monochrome adapter; not\n"
     "described here: xterm-256color); COLORTERM=truecolor (exact colours);\n"
     "NO_COLOR (monochrome); LANG, LC_ALL, LC_CTYPE (without UTF-8: the terminal's\n"
@@ -87,17 +92,25 @@ const char kUsage[] =
     "key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
+// Prints the text on standard output: exit status 0, or, when it could not
+// be written, 1 with the reason on standard error, as GNU tools report it.
+int PrintText(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "vantor: write error: %s\n", std::strerror(error != 0 ? error : EIO));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+    if (std::strcmp(argv[i], "--help") == 0) return PrintText(kUsage);
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("vantor %s (VANTOR 1.7 for Brisko 3.x)\n", VANTOR_VERSION);
-      return 0;
+      char version[80];
+      std::snprintf(version, sizeof version, "vantor %s (VANTOR 1.7 for Brisko 3.x)\n", VANTOR_VERSION);
+      return PrintText(version);
     }
   }
   vantor::LongOptions options;

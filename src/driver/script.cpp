@@ -106,7 +106,7 @@ bool NamesTarget(const Pair& pair) {
     return false;
   const FileIdentity named = IdentityOf(probe);
   CloseFile(probe);
-  return named.device == TargetIdentity.device && named.inode == TargetIdentity.inode;
+  return named.device == flagsIdentity.device && named.inode == flagsIdentity.inode;
 }
 
 // Compares every pair with the target as read: the target must hold each
@@ -199,16 +199,22 @@ void PrintSettings(bool json) {
 
 void ReportRuntimeError(std::string_view report) { ReportProblem(TargetSubject(), report); }
 
-// Finds the target as a look-up of this run does and notes its Linux path;
-// ends the run when it is missing (or, for --set, not writable).
+// Finds the target, the first copy that opens for reading, and notes its
+// Linux path; ends the run when there is none, or, for --set, when that copy
+// is not writable. A copy that is is also the first that opens for reading
+// and writing, so the operations of --set look it up so, each taking the
+// look-up's open for its own.
 void FindScriptTarget(bool forWriting) {
   PathText working = TargetFileName;
+  TargetAccess.lookUpForReading = true;
   if (!FindTarget(working)) EndForTarget(kTargetNotFound);
   if (TargetAccess.hostPath != nullptr)
     TargetHostPath.Assign(TargetAccess.hostPath);
   else if (!HostPathOfName(working, TargetHostPath))
     EndForTarget(kTargetNotFound);
-  if (forWriting && !TargetWritable(working)) EndForTarget(kTargetNotWritable);
+  if (!forWriting) return;
+  if (!TargetWritable(working)) EndForTarget(kTargetNotWritable);
+  TargetAccess.lookUpForReading = false;
 }
 
 // Writes what the pairs name, through the writes of the full-screen run:
@@ -228,18 +234,20 @@ void WriteNamedSettings() {
   }
   if (fields != 0) {
     UnmarkVersion(DefaultsRecord.TargetVersion);  // as the menu shows it, before its write
-    if (!WriteDefaults(fields | DefaultsFieldBit(kFieldVersion))) EndForTarget(kTargetChanged);
+    WriteDefaults(fields | DefaultsFieldBit(kFieldVersion));
   }
   for (int i = 0; i < kFlagCount; ++i) {
     if (!flagNamed[i]) continue;
     PathText found = TargetFileName;
-    if (!WriteFlag(found, flags[i].position, flags[i].value, flagsIdentity)) EndForTarget(kTargetChanged);
+    WriteFlag(kFlagSwitches[i]->marker, flags[i].read, flags[i].value, found);
   }
 }
 
+// Sends the values; a standard output that does not take them is said as
+// --help says it.
 [[noreturn]] void EndWithOutput() {
-  if (FlushTextOutput() != 0) {
-    ReportProblem("standard output", "could not be written");
+  if (const int error = FlushTextOutput()) {
+    ReportProblem("write error", ErrorText(error));
     Terminate(kExitOutputFailed);
   }
   Terminate(0);
@@ -320,7 +328,6 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
 
 void RunScript(const LongOptions& options) {
   TargetAccess.hostPath = options.file;
-  TargetAccess.lookUpForReading = true;
   TargetAccess.openReadOnly = options.mode == RunMode::Show;
   TargetAccess.script = true;
   SetRuntimeErrorReporter(ReportRuntimeError);

@@ -3,18 +3,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "platform/console.h"
 
 namespace vantor {
 
 BatchHost::BatchHost(int inputFd, int outputFd, bool monochrome)
-    : fd_(inputFd), outFd_(outputFd), monochrome_(monochrome) {}
+    : fd_(inputFd), outFd_(outputFd), monochrome_(monochrome) {
+  // A reader of the transcript that has gone away makes a write fail with
+  // EPIPE rather than end the process, perhaps before the target is written.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
-BatchHost BatchHost::FromKeys(std::string_view keys, bool monochrome) {
+BatchHost BatchHost::FromKeys(std::string_view keys, bool monochrome, std::string* transcript) {
   BatchHost host;
   host.keys_.assign(keys);
   host.monochrome_ = monochrome;
+  host.transcript_ = transcript;
   return host;
 }
 
@@ -75,14 +82,24 @@ void BatchHost::PrintScreen() {
   const std::string screen = ScreenAsText();
   if (screen.empty()) return;
   // Pages after the first begin with a form feed.
-  const std::string text = transcript_.empty() ? screen : "\f" + screen;
-  transcript_ += text;
-  if (outFd_ < 0) return;
+  const std::string text = printed_ ? "\f" + screen : screen;
+  printed_ = true;
+  if (transcript_ != nullptr) transcript_->append(text);
+  if (outFd_ >= 0 && outputError_ == 0) Send(text);
+}
+
+void BatchHost::Send(const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(outFd_, text.data() + done, text.size() - done);
+    const ssize_t n = write(outFd_, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      outputError_ = n < 0 ? errno : EIO;
+      const std::string line =
+          std::string("vantor: the transcript could not be written: ") + std::strerror(outputError_) + "\n";
+      [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
+      return;
+    }
     done += static_cast<size_t>(n);
   }
 }

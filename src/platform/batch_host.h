@@ -3,7 +3,12 @@
 // output is a transcript of the screens the user would have seen: each screen
 // that was shown while waiting for a key or a delay is printed as UTF-8 text
 // when it is cleared, and the final screen when the run ends. Pages after
-// the first begin with a form feed.
+// the first begin with a form feed. Each page goes out as it is printed and
+// nothing of it is kept, so the host's memory stays flat however long the run.
+//
+// A transcript that cannot be written does not stop the run: the target
+// matters more. The first failure is said on standard error, once, and no
+// more pages are written; a reader that has gone away gets no SIGPIPE.
 #pragma once
 
 #include <string>
@@ -16,10 +21,11 @@ namespace vantor {
 
 class BatchHost : public ConsoleHost {
  public:
-  // Keys from a file descriptor (standard input).
+  // Keys from a file descriptor (standard input), pages written to outputFd.
   explicit BatchHost(int inputFd, int outputFd, bool monochrome = false);
-  // Keys from a buffer; the final screen is not printed anywhere.
-  static BatchHost FromKeys(std::string_view keys, bool monochrome = false);
+  // Keys from a buffer; the pages appended to *transcript when one is given,
+  // else printed nowhere.
+  static BatchHost FromKeys(std::string_view keys, bool monochrome = false, std::string* transcript = nullptr);
 
   bool Monochrome() const override { return monochrome_; }
   int NextKey() override;
@@ -35,13 +41,15 @@ class BatchHost : public ConsoleHost {
   unsigned tones() const { return tones_; }
   unsigned lastToneHertz() const { return lastToneHertz_; }
   unsigned long delayedMilliseconds() const { return delayed_; }
-  const std::string& transcript() const { return transcript_; }
+  // The errno value of the write of the transcript that failed; 0 while none has.
+  int outputError() const { return outputError_; }
   size_t keysLeft() const { return keys_.size() - next_ + (fd_ >= 0 ? 1 : 0); }
 
  private:
   BatchHost() = default;
   bool Fill();  // reads more input from the descriptor; false at its end
   void PrintScreen();
+  void Send(const std::string& text);  // to the output descriptor
 
   int fd_ = -1;
   int outFd_ = -1;
@@ -50,7 +58,9 @@ class BatchHost : public ConsoleHost {
   size_t next_ = 0;
   bool afterZero_ = false;  // the last key returned was a 0
   bool shown_ = false;      // the screen was shown (a key wait or a delay) since its last clear
-  std::string transcript_;  // every page printed so far
+  bool printed_ = false;    // a page has been printed
+  std::string* transcript_ = nullptr;  // where FromKeys's pages go
+  int outputError_ = 0;
   unsigned tones_ = 0;
   unsigned lastToneHertz_ = 0;
   unsigned long delayed_ = 0;

@@ -8,6 +8,8 @@
 // "Runtime error NNN at SSSS:OOOO." and a line end, and the exit code is NNN.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string_view>
@@ -51,6 +53,11 @@ enum DosError : int {
   kErrorDeviceBase = 150,  // 150 and up: device errors
 };
 
+// The exit status of a run whose confirmed write could not go ahead: the
+// target was gone, no longer opened for reading and writing, or no longer
+// held what was read. Apart from every runtime error number, 255 and 128+n.
+inline constexpr int kExitWriteLost = 75;
+
 // The services, numbered; the number is also the first group of the code
 // location in a runtime error report.
 enum class DosService : uint8_t {
@@ -91,7 +98,7 @@ struct DosFile {
   // was read from the file there.
   int64_t writeStart = 0;
   int32_t writeLength = 0;
-  bool nonBlocking = false;    // opened non-blocking; cleared before the first transfer
+  bool nonBlocking = false;    // opened with O_NONBLOCK; cleared should a transfer meet EAGAIN
   // Modification time from the open's fstat, current until the first write.
   timespec openedTime = {};
   bool openedTimeCurrent = false;
@@ -104,26 +111,35 @@ struct DosFile {
   // Identity of the file when it was opened, or when TryOpen found it.
   uint64_t device = 0;
   uint64_t inode = 0;
-  bool probed = false;  // TryOpen found it usable; no descriptor is held
+  bool probed = false;  // TryOpen found it usable; the look-up holds its descriptor
   bool readOnly = false;  // opened for reading only: a write fails with 5
+  // Signals held from the first write into the file until it is closed,
+  // and the mask before (dos_write_section.h).
+  bool signalsHeld = false;
+  sigset_t signalsBefore = {};
 };
 
 // Opens an existing regular file for reading and writing, at position 0,
 // closing first whatever f still held. Not found: 2 (the file) or 3 (a
 // directory part); directories, FIFOs, devices, sockets, symbolic link loops
-// and files without the owner's write bit: 5, without ever being opened for
-// reading. Any failure ends the run (location 0). With FileAccess::ReadOnly
-// the file is opened for reading only, whatever its write bit.
+// and files without the owner's write bit: 5, without ever being opened.
+// A file that refuses to open for reading and writing gives the error of
+// the open (an append-only file or a running program: 5). Any failure ends
+// the run (location 0). The open right after a TryOpen of the same name,
+// for the same access, takes the descriptor TryOpen opened, with no call on
+// the host. With FileAccess::ReadOnly the file is opened for reading only,
+// whatever its write bit.
 void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
 // The test of the open, as a look-up asks it, closing first whatever f still
-// held: true when the name resolves to a regular file with the owner's write
-// bit that this process may read and write. It is answered from the name's
-// resolution and one access call, without opening the file: f holds no
-// descriptor, only the file's identity (IdentityOf), and CloseFile clears
-// that. An OpenTargetFile of the same name right after it opens the file
-// TryOpen found, without resolving the name again. Any failure is returned
-// as false and reported nowhere. With FileAccess::ReadOnly it asks whether
-// the file would open for reading: a regular file this process may read.
+// held: true when the name opens with this access as OpenTargetFile would
+// open it. It is that very open: the descriptor is kept for the
+// OpenTargetFile of the same name and access that follows (any other open,
+// look-up or ResetDosServices closes it). f holds no descriptor, only the
+// file's identity (IdentityOf), and CloseFile clears that. Any failure is
+// returned as false and reported nowhere.
+//
+// Within a run a name keeps the file it first opened while that file is
+// there: a later look-up or open of the name in any case takes it again.
 bool TryOpen(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
 
 // OpenTargetFile and TryOpen for a Linux path taken as it stands (--file):
@@ -139,8 +155,9 @@ bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
 enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
 PathKind KindOfHostPath(const char* path);
 
-// The Linux path a DOS name resolves to by the name rules: the file a
-// look-up of that name finds. False when it resolves to nothing.
+// The Linux path a DOS name resolves to, as an open of it would resolve it
+// in this run: the file a look-up of that name finds. False when it
+// resolves to nothing.
 bool HostPathOfName(const FileName& name, HostPath& path);
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.
@@ -164,17 +181,20 @@ bool AtEndOfFile(DosFile& f);
 // closes it. A failure still closes the file, then ends the run.
 void CloseFile(DosFile& f);
 // Packed DOS date (high 16 bits) and time (low 16 bits) of the modification
-// time in local time; 0 on failure and for dates outside 1980..2107, with no message.
+// time in local time; for a time before 1980 the first stamp there is
+// (1980-01-01 00:00:00), after 2107 the last (2107-12-31 23:59:58). 0 on
+// failure, with no message.
 uint32_t GetFileTime(DosFile& f);
 // The file keeps this stamp after the next CloseFile, applied after the last
-// write; a stamp GetFileTime gave for this file gives back its exact time.
-// A failure (an invalid stamp included) is ignored.
+// write. A stamp GetFileTime gave in this run gives back the exact time
+// behind it, whatever its year: the one this file had, else the one the
+// file last given that stamp had. A failure (an invalid stamp included) is
+// ignored.
 void SetFileTime(DosFile& f, uint32_t stamp);
 
 // Identity (device, inode, size) of the open file, its size kept current by
-// the writes, or of the file the last TryOpen on f found, as it was then: for
-// checking that the file about to be written is the one that was read. All 0
-// when f holds neither.
+// the writes, or of the file the last TryOpen on f found, as it was then.
+// All 0 when f holds neither.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;

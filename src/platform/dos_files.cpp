@@ -1,8 +1,8 @@
 // The DOS file services on a POSIX host: opening the target, byte-wise
 // access through the cache piece (dos_piece_cache.h, dos_pending_writes.h),
-// positions and sizes, and the close. The look-up's test and the stamps have
-// files of their own (dos_lookup.cpp, dos_stamps.cpp).
-#include <fcntl.h>
+// positions and sizes, and the close. The open by name and the look-up's
+// test, the stamps and the write's hold on signals have files of their own
+// (dos_lookup.cpp, dos_stamps.cpp, dos_write_section.cpp).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include "platform/dos_pending_writes.h"
 #include "platform/dos_piece_cache.h"
 #include "platform/dos_stamps.h"
+#include "platform/dos_write_section.h"
 #include "platform/host_calls.h"
 
 namespace vantor {
@@ -24,7 +25,8 @@ namespace {
 uint16_t LocationOf(const DosFile& f) { return static_cast<uint16_t>(f.position & 0xFFFF); }
 
 // Closes the descriptor after sending what is pending; the requested stamp is
-// applied only when every write went through. 0 or a DOS error number.
+// applied only when every write went through. The signals held since the
+// first write come back once the file is closed. 0 or a DOS error number.
 int Release(DosFile& f, bool applyStamp) {
   if (f.fd < 0) return 0;
   int error = SendPendingWrites(f);
@@ -35,6 +37,7 @@ int Release(DosFile& f, bool applyStamp) {
   f.fd = -1;
   f.stampPending = false;
   DropPiece(f);
+  EndWriteSection(f);
   return error;
 }
 
@@ -46,63 +49,24 @@ int Release(DosFile& f, bool applyStamp) {
   RuntimeError(error, service, location);
 }
 
-// Opens the file found into f (which holds nothing) and makes sure it is
-// still that regular file, writable when opened for writing. 0 or a DOS
-// error number.
-int OpenFound(DosFile& f, const FoundFile& found, FileAccess access) {
-  const HostCallTable& host = HostCalls();
-  const int mode = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
-  const int fd = RetryInterrupted(
-      [&] { return host.open(found.path.c_str(), mode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
-  if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
-  struct stat now = {};
-  int error = 0;
-  if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) {
-    error = DosErrorOf(errno, HostAccess::Open);
-  } else if (!S_ISREG(now.st_mode) || now.st_dev != found.device || now.st_ino != found.inode ||
-             (access == FileAccess::ReadWrite && (now.st_mode & S_IWUSR) == 0)) {
-    error = kErrorAccessDenied;  // replaced between the look-up and the open
-  }
-  if (error != 0) {
-    host.close(fd);
-    return error;
-  }
-  f.fd = fd;
-  f.nonBlocking = true;
-  f.size = now.st_size;
-  f.device = now.st_dev;
-  f.inode = now.st_ino;
-  f.openedTime = now.st_mtim;
+// Makes f (which holds nothing) the file of this open.
+void Adopt(DosFile& f, const OpenedTarget& opened) {
+  f.fd = opened.fd;
+  f.nonBlocking = opened.nonBlocking;
+  f.size = opened.status.st_size;
+  f.device = opened.status.st_dev;
+  f.inode = opened.status.st_ino;
+  f.openedTime = opened.status.st_mtim;
   f.openedTimeCurrent = true;
-  f.readOnly = access == FileAccess::ReadOnly;
-  return 0;
+  f.readOnly = opened.readOnly;
 }
 
-// Opens `name` into f (which holds nothing). 0 or a DOS error number.
-int OpenFile(DosFile& f, const FileName& name, FileAccess access) {
-  // The look-up that found the file a moment ago resolved and checked the
-  // name; the fstat after the open makes sure it is still that file.
-  // Should anything have changed since, the name is resolved afresh.
-  FoundFile found;
-  if (TakeLookUp(name, found) && OpenFound(f, found, access) == 0) return 0;
-  if (int error = ResolveTarget(name, found, nullptr, access)) return error;
-  return OpenFound(f, found, access);
-}
-
-// The same for a Linux path.
-int OpenHostPath(DosFile& f, const char* path, FileAccess access) {
-  FoundFile found;
-  if (TakeHostLookUp(path, found) && OpenFound(f, found, access) == 0) return 0;
-  if (int error = ResolveHostFile(path, found, nullptr, access)) return error;
-  return OpenFound(f, found, access);
-}
-
-// Takes what a look-up found into f, which holds no descriptor then.
-void TakeProbe(DosFile& f, const FoundFile& found, int64_t size) {
+// Takes what a look-up opened into f, which holds no descriptor then.
+void TakeProbe(DosFile& f, const OpenedTarget& opened) {
   f.probed = true;
-  f.size = size;
-  f.device = found.device;
-  f.inode = found.inode;
+  f.size = opened.status.st_size;
+  f.device = opened.status.st_dev;
+  f.inode = opened.status.st_ino;
 }
 
 // Closes what f still holds and puts it into its unopened state.
@@ -130,29 +94,34 @@ void Reset(DosFile& f) {
 
 void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access) {
   Reset(f);
-  if (int error = OpenFile(f, name, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  // The look-up that found the file a moment ago opened it already.
+  OpenedTarget opened;
+  if (!TakeLookUp(name, opened, access))
+    if (int error = OpenTarget(name, opened, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  Adopt(f, opened);
 }
 
 bool TryOpen(DosFile& f, const FileName& name, FileAccess access) {
   Reset(f);
-  FoundFile found;
-  int64_t size = 0;
-  if (!LookUpTarget(name, found, size, access)) return false;
-  TakeProbe(f, found, size);
+  OpenedTarget opened;
+  if (!LookUpTarget(name, opened, access)) return false;
+  TakeProbe(f, opened);
   return true;
 }
 
 void OpenHostFile(DosFile& f, const char* path, FileAccess access) {
   Reset(f);
-  if (int error = OpenHostPath(f, path, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  OpenedTarget opened;
+  if (!TakeHostLookUp(path, opened, access))
+    if (int error = OpenHostTarget(path, opened, access)) RuntimeError(error, DosService::OpenTargetFile, 0);
+  Adopt(f, opened);
 }
 
 bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access) {
   Reset(f);
-  FoundFile found;
-  int64_t size = 0;
-  if (!LookUpHostFile(path, found, size, access)) return false;
-  TakeProbe(f, found, size);
+  OpenedTarget opened;
+  if (!LookUpHostTarget(path, opened, access)) return false;
+  TakeProbe(f, opened);
   return true;
 }
 
@@ -166,9 +135,8 @@ PathKind KindOfHostPath(const char* path) {
 }
 
 bool HostPathOfName(const FileName& name, HostPath& path) {
-  struct stat status = {};
   std::string resolved;
-  if (ResolveHostPath(HostPathOf(name.View()), resolved, status) != 0) return false;
+  if (ResolvedPathOf(name, resolved) != 0) return false;
   path.Assign(resolved);
   return true;
 }
@@ -231,6 +199,7 @@ FileIdentity IdentityOf(const DosFile& f) {
 
 void ResetDosServices() {
   ForgetLookUp();
+  ForgetResolutions();
   ForgetSeenTimes();
   ForgetDirectoryMatches();
 }

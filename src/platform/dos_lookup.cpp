@@ -1,10 +1,13 @@
-// Look-ups of the target: the test DOS makes by opening the file, answered
-// from the resolution's own stat and one access call, without taking a
-// descriptor; what it found is kept for the open that follows.
+// Opening the target by its DOS name, the look-up that keeps its open for
+// the open that follows, and the files the names of this run resolved to.
 #include "platform/dos_lookup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <iterator>
+#include <string>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_names.h"
@@ -14,78 +17,162 @@ namespace vantor {
 
 namespace {
 
-// The last name a look-up found usable and the file it resolved to.
+// The last name a look-up opened, and its open.
 struct LookUp {
   bool valid = false;
   bool hostPath = false;  // `name` is a Linux path, not a DOS name
+  FileAccess access = FileAccess::ReadWrite;
   std::string name;       // the name asked for
-  FoundFile found;
+  OpenedTarget opened;
 };
 LookUp lastLookUp;
 
-// The regular file `status` describes, as found for this access: 0, or 5
-// for anything else and, for reading and writing, a file without the
-// owner's write bit.
-int TakeFound(const struct stat& status, FileAccess access, FoundFile& found, int64_t* size) {
-  if (!S_ISREG(status.st_mode)) return kErrorAccessDenied;
-  if (access == FileAccess::ReadWrite && (status.st_mode & S_IWUSR) == 0) return kErrorAccessDenied;
-  found.device = status.st_dev;
-  found.inode = status.st_ino;
-  if (size != nullptr) *size = status.st_size;
+// The host paths names have opened in this run, under the name's host path
+// with its letters in one case, as DOS tells names apart.
+struct Resolution {
+  bool used = false;
+  std::string key;
+  std::string path;
+};
+Resolution resolutions[8];
+int nextResolution = 0;
+
+std::string KeyOf(std::string_view hostPath) {
+  std::string key(hostPath);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+void Remember(const std::string& key, const std::string& path) {
+  Resolution* slot = nullptr;
+  for (Resolution& r : resolutions)
+    if (r.used && r.key == key) slot = &r;
+  if (slot == nullptr) {
+    slot = &resolutions[nextResolution];
+    nextResolution = (nextResolution + 1) % static_cast<int>(std::size(resolutions));
+  }
+  *slot = Resolution{true, key, path};
+}
+
+// The path `hostPath` names: the one it opened before in this run while it
+// is there, else what the name rules find now. 0 or a DOS error number.
+int Resolve(const std::string& hostPath, const std::string& key, std::string& path, struct stat& status) {
+  for (Resolution& r : resolutions) {
+    if (!r.used || r.key != key) continue;
+    const HostCallTable& host = HostCalls();
+    if (RetryInterrupted([&] { return host.stat(r.path.c_str(), &status); }) == 0) {
+      path = r.path;
+      return 0;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return DosErrorOf(errno, HostAccess::Open);
+    r = Resolution{};  // gone: the rules decide again
+    break;
+  }
+  return ResolveHostPath(hostPath, path, status);
+}
+
+// A regular file, with its owner's write bit for reading and writing: what
+// DOS would open (the bit missing is its read-only attribute).
+bool Openable(const struct stat& status, FileAccess access) {
+  return S_ISREG(status.st_mode) && (access == FileAccess::ReadOnly || (status.st_mode & S_IWUSR) != 0);
+}
+
+// Opens the host path, a file found Openable a moment ago, and checks with
+// its fstat that it still is. 0 or a DOS error number.
+int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
+  const HostCallTable& host = HostCalls();
+  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
+  bool nonBlocking = true;
+  int fd = RetryInterrupted([&] { return host.open(path.c_str(), flags | O_NONBLOCK); });
+  if (fd < 0 && errno == EAGAIN) {
+    nonBlocking = false;
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), flags); });
+  }
+  if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
+  struct stat now = {};
+  int error = 0;
+  if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) error = DosErrorOf(errno, HostAccess::Open);
+  else if (!Openable(now, access)) error = kErrorAccessDenied;  // swapped between the stat and the open
+  if (error != 0) {
+    host.close(fd);
+    return error;
+  }
+  opened = OpenedTarget{fd, nonBlocking, access == FileAccess::ReadOnly, now};
   return 0;
 }
 
-// Whether the open would be allowed: a read-only file system, an ACL or an
-// immutable file refuse a write here too.
-bool AccessAllowed(const FoundFile& found, FileAccess access) {
-  const int mode = access == FileAccess::ReadWrite ? R_OK | W_OK : R_OK;
-  const HostCallTable& host = HostCalls();
-  return RetryInterrupted([&] { return host.access(found.path.c_str(), mode); }) == 0;
-}
-
-bool TakeRemembered(bool hostPath, std::string_view name, FoundFile& found) {
-  const bool same = lastLookUp.valid && lastLookUp.hostPath == hostPath && lastLookUp.name == name;
-  if (same) found = lastLookUp.found;
-  ForgetLookUp();
-  return same;
+bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, OpenedTarget& opened) {
+  if (!lastLookUp.valid || lastLookUp.hostPath != hostPath || lastLookUp.access != access ||
+      lastLookUp.name != name) {
+    ForgetLookUp();
+    return false;
+  }
+  opened = lastLookUp.opened;
+  lastLookUp = LookUp{};
+  return true;
 }
 
 }  // namespace
 
-int ResolveTarget(const FileName& name, FoundFile& found, int64_t* size, FileAccess access) {
+int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
+  const std::string hostPath = HostPathOf(name.View());
+  const std::string key = KeyOf(hostPath);
+  std::string path;
   struct stat status = {};
-  if (int error = ResolveHostPath(HostPathOf(name.View()), found.path, status)) return error;
-  return TakeFound(status, access, found, size);
+  if (int error = Resolve(hostPath, key, path, status)) return error;
+  if (!Openable(status, access)) return kErrorAccessDenied;
+  if (int error = OpenPath(path, access, opened)) return error;
+  Remember(key, path);
+  return 0;
 }
 
-int ResolveHostFile(const char* path, FoundFile& found, int64_t* size, FileAccess access) {
+int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   if (path == nullptr || *path == '\0') return kErrorFileNotFound;
   struct stat status = {};
   const HostCallTable& host = HostCalls();
-  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0)
-    return DosErrorOf(errno, HostAccess::Open);
-  found.path = path;
-  return TakeFound(status, access, found, size);
+  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return DosErrorOf(errno, HostAccess::Open);
+  if (!Openable(status, access)) return kErrorAccessDenied;
+  return OpenPath(path, access, opened);
 }
 
-bool TakeLookUp(const FileName& name, FoundFile& found) { return TakeRemembered(false, name.View(), found); }
+int ResolvedPathOf(const FileName& name, std::string& path) {
+  const std::string hostPath = HostPathOf(name.View());
+  struct stat status = {};
+  return Resolve(hostPath, KeyOf(hostPath), path, status);
+}
 
-bool TakeHostLookUp(const char* path, FoundFile& found) { return TakeRemembered(true, path, found); }
-
-void ForgetLookUp() { lastLookUp = LookUp{}; }
-
-bool LookUpTarget(const FileName& name, FoundFile& found, int64_t& size, FileAccess access) {
+bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (ResolveTarget(name, found, &size, access) != 0 || !AccessAllowed(found, access)) return false;
-  lastLookUp = LookUp{true, false, std::string(name.View()), found};
+  if (OpenTarget(name, opened, access) != 0) return false;
+  lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
   return true;
 }
 
-bool LookUpHostFile(const char* path, FoundFile& found, int64_t& size, FileAccess access) {
+bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (ResolveHostFile(path, found, &size, access) != 0 || !AccessAllowed(found, access)) return false;
-  lastLookUp = LookUp{true, true, std::string(path), found};
+  if (OpenHostTarget(path, opened, access) != 0) return false;
+  lastLookUp = LookUp{true, true, access, std::string(path), opened};
   return true;
+}
+
+bool TakeLookUp(const FileName& name, OpenedTarget& opened, FileAccess access) {
+  return TakeRemembered(false, name.View(), access, opened);
+}
+
+bool TakeHostLookUp(const char* path, OpenedTarget& opened, FileAccess access) {
+  return TakeRemembered(true, path, access, opened);
+}
+
+void ForgetLookUp() {
+  // An interrupted close has closed the descriptor all the same.
+  if (lastLookUp.valid) HostCalls().close(lastLookUp.opened.fd);
+  lastLookUp = LookUp{};
+}
+
+void ForgetResolutions() {
+  for (Resolution& r : resolutions) r = Resolution{};
+  nextResolution = 0;
 }
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <ctime>
 #include <iterator>
 #include <vector>
 
@@ -28,7 +29,9 @@ std::string Join(const std::string& directory, std::string_view part) {
   return out;
 }
 
-enum class ScanResult { Found, Missing, NotDirectory };
+// Unread: the directory could not be read through, so the name is missing
+// for this look-up only.
+enum class ScanResult { Found, Missing, Unread, NotDirectory };
 
 // stat through the host's table; 0 or the errno value.
 int StatOf(const std::string& path, struct stat& status) {
@@ -42,13 +45,15 @@ ScanResult ScanDirectory(const std::string& directory, std::string_view part, st
   const HostCallTable& host = HostCalls();
   const char* path = directory.empty() ? "." : directory.c_str();
   const int fd = RetryInterrupted([&] { return host.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Unread;
   alignas(dirent64) static char entries[32768];
   bool found = false;
   bool exact = false;
+  bool unread = false;
   while (!exact) {
     const ssize_t n = RetryInterrupted([&] { return host.getdents64(fd, entries, sizeof entries); });
-    if (n <= 0) break;  // the end, or a directory that cannot be read further
+    unread = n < 0;  // a directory that cannot be read further
+    if (n <= 0) break;
     for (ssize_t at = 0; at < n;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
       at += entry->d_reclen;
@@ -64,14 +69,19 @@ ScanResult ScanDirectory(const std::string& directory, std::string_view part, st
     }
   }
   host.close(fd);
-  return found ? ScanResult::Found : ScanResult::Missing;
+  if (found) return ScanResult::Found;
+  return unread ? ScanResult::Unread : ScanResult::Missing;
 }
 
-// The matches found by recent scans. Every operation on the target looks its
-// name up again, so a run would read the same directory many times. A match
-// is used again only while its directory is unchanged (same identity,
-// modification and change times) and the entry is still there; a scan that
-// found nothing is not kept, so a file that appears is always found.
+// What recent scans found. Every operation on the target looks its name up
+// again, and the file-name prompt looks a name up in every place each time
+// it comes back, so a run would read the same directories many times. A
+// match is used again only while its directory is unchanged (same identity,
+// modification and change times) and the entry is still there. That a name
+// is missing is kept only for a directory whose times had settled when it
+// was read, kSettledSeconds before it: an entry made since moves them on
+// (file systems keep them in steps of up to 2 seconds), so a file that
+// appears is always found.
 struct ScanMemo {
   bool used = false;
   dev_t device = 0;
@@ -79,17 +89,30 @@ struct ScanMemo {
   timespec modified = {};
   timespec changed = {};
   std::string part;
+  bool found = false;
   std::string match;
 };
-ScanMemo scanMemos[8];
+ScanMemo scanMemos[16];
 int nextScanMemo = 0;
+constexpr time_t kSettledSeconds = 3;
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match) {
-  const HostCallTable& host = HostCalls();
+bool Settled(const struct stat& directory, const timespec& now) {
+  return directory.st_mtim.tv_sec + kSettledSeconds <= now.tv_sec &&
+         directory.st_ctim.tv_sec + kSettledSeconds <= now.tv_sec;
+}
+
+// The entry of `directory` that `part` names without regard to case. A match
+// kept from an earlier scan is looked at with a stat of it, which `known`
+// then says and `entry` holds, so that the caller need not stat it again.
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match,
+                            struct stat& entry, bool& known) {
+  known = false;
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);  // before the directory's times are read
   struct stat status = {};
   if (const int error = StatOf(directory.empty() ? "." : directory, status))
     return error == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
@@ -99,19 +122,20 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
         !SameTime(memo.modified, status.st_mtim) || !SameTime(memo.changed, status.st_ctim) ||
         memo.part != part)
       continue;
-    struct stat entry = {};
-    const std::string candidate = Join(directory, memo.match);
-    if (RetryInterrupted([&] { return host.lstat(candidate.c_str(), &entry); }) == 0) {
+    if (!memo.found) return ScanResult::Missing;
+    if (StatOf(Join(directory, memo.match), entry) == 0) {
       match = memo.match;
+      known = true;
       return ScanResult::Found;
     }
   }
   const ScanResult result = ScanDirectory(directory, part, match);
-  if (result == ScanResult::Found) {
+  const bool found = result == ScanResult::Found;
+  if (found || (result == ScanResult::Missing && Settled(status, now))) {
     ScanMemo& memo = scanMemos[nextScanMemo];
     nextScanMemo = (nextScanMemo + 1) % static_cast<int>(std::size(scanMemos));
     memo = ScanMemo{true, status.st_dev, status.st_ino, status.st_mtim, status.st_ctim,
-                    std::string(part), match};
+                    std::string(part), found, found ? match : std::string()};
   }
   return result;
 }
@@ -199,16 +223,19 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
       if (error != ENOENT) return StatError(error);
     }
     std::string match;
-    switch (FindIgnoringCase(current, part, match)) {
+    bool matchKnown = false;
+    switch (FindIgnoringCase(current, part, match, status, matchKnown)) {
       case ScanResult::NotDirectory:
         return kErrorPathNotFound;
       case ScanResult::Missing:
+      case ScanResult::Unread:
         return last ? kErrorFileNotFound : kErrorPathNotFound;
       case ScanResult::Found:
         break;
     }
     current = Join(current, match);
     substituted = true;
+    statusKnown = matchKnown && last;
   }
   if (trailingSlash) current += '/';
   if (!statusKnown) {

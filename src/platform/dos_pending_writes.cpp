@@ -3,6 +3,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_piece_cache.h"
+#include "platform/dos_write_section.h"
 #include "platform/host_calls.h"
 
 namespace vantor {
@@ -23,10 +24,16 @@ int SendPendingWrites(DosFile& f) {
   if (f.writeLength == 0) return 0;
   const size_t length = static_cast<size_t>(f.writeLength);
   f.writeLength = 0;
-  if (int error = MakeBlocking(f)) return DosErrorOf(error, HostAccess::Write);
-  size_t written = 0;
-  const int error = WriteAll(f.fd, f.cache + (f.writeStart - f.cacheStart), length, f.writeStart, written);
-  if (written > 0) f.openedTimeCurrent = false;  // the write changed the modification time
+  BeginWriteSection(f);
+  const uint8_t* bytes = f.cache + (f.writeStart - f.cacheStart);
+  size_t done = 0;
+  const int error = Transfer(f, [&] {
+    size_t written = 0;
+    const int result = WriteAll(f.fd, bytes + done, length - done, f.writeStart + static_cast<int64_t>(done), written);
+    done += written;
+    return result;
+  });
+  if (done > 0) f.openedTimeCurrent = false;  // the write changed the modification time
   return error == 0 ? 0 : DosErrorOf(error, HostAccess::Write);
 }
 

@@ -32,14 +32,16 @@ int CoverOffset(DosFile& f, int64_t at) {
 // Reads the rest of the piece after its known bytes, up to the size as last
 // known (or the whole piece, should the file have grown).
 int FillPiece(DosFile& f) {
-  if (int error = MakeBlocking(f)) return DosErrorOf(error, HostAccess::Read);
-  const int64_t at = f.cacheStart + f.cacheLength;
-  const int64_t known = f.size - at;
-  size_t got = 0;
-  const int error = ReadAtLeast(f.fd, f.cache + f.cacheLength,
-                                static_cast<size_t>(DosFile::kBufferSize - f.cacheLength),
-                                known > 0 ? static_cast<size_t>(known) : 0, at, got);
-  f.cacheLength += static_cast<int32_t>(got);
+  const int error = Transfer(f, [&f] {
+    const int64_t at = f.cacheStart + f.cacheLength;
+    const int64_t known = f.size - at;
+    size_t got = 0;
+    const int result = ReadAtLeast(f.fd, f.cache + f.cacheLength,
+                                   static_cast<size_t>(DosFile::kBufferSize - f.cacheLength),
+                                   known > 0 ? static_cast<size_t>(known) : 0, at, got);
+    f.cacheLength += static_cast<int32_t>(got);
+    return result;
+  });
   if (error != 0) return DosErrorOf(error, HostAccess::Read);
   if (f.cacheLength < DosFile::kBufferSize) f.cacheReachesEnd = true;
   return 0;

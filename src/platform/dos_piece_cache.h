@@ -3,6 +3,7 @@
 // from it and put into it. What can fail gives 0 or a DOS error number.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/dos.h"
@@ -12,9 +13,21 @@ namespace vantor {
 // Offsets from here on cannot be reached with 32-bit signed positions.
 inline constexpr int64_t kAddressLimit = int64_t{1} << 31;
 
-// Clears the O_NONBLOCK of the open before its first transfer. 0 or an
-// errno value.
+// Clears the O_NONBLOCK of the open. 0 or an errno value.
 int MakeBlocking(DosFile& f);
+
+// Runs a transfer (a callable giving 0 or an errno value, that goes on from
+// where it stopped when called again). On a descriptor opened with
+// O_NONBLOCK, one the file turns away with EAGAIN runs again once the flag
+// is cleared. 0 or an errno value.
+template <typename Step>
+int Transfer(DosFile& f, Step step) {
+  int error = step();
+  if (error != EAGAIN || !f.nonBlocking) return error;
+  if (int cleared = MakeBlocking(f)) return cleared;
+  return step();
+}
+
 
 // The byte at `at` when the piece already holds it: the case of nearly every
 // read, kept where the services can inline it.

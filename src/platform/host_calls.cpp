@@ -19,15 +19,12 @@ ssize_t PosixPwrite(int fd, const void* buffer, size_t size, off_t at) {
 }
 int PosixFstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int PosixStat(const char* path, struct stat* status) { return ::stat(path, status); }
-int PosixLstat(const char* path, struct stat* status) { return ::lstat(path, status); }
-int PosixAccess(const char* path, int mode) { return ::access(path, mode); }
 int PosixFutimens(int fd, const timespec times[2]) { return ::futimens(fd, times); }
 int PosixFcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 ssize_t PosixGetdents64(int fd, void* buffer, size_t size) { return ::getdents64(fd, buffer, size); }
 
 constexpr HostCallTable kPosixCalls = {
-    PosixOpen,  PosixClose,  PosixPread,    PosixPwrite, PosixFstat,      PosixStat,
-    PosixLstat, PosixAccess, PosixFutimens, PosixFcntl,  PosixGetdents64,
+    PosixOpen, PosixClose, PosixPread, PosixPwrite, PosixFstat, PosixStat, PosixFutimens, PosixFcntl, PosixGetdents64,
 };
 
 HostCallTable current = kPosixCalls;

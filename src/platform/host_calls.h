@@ -26,8 +26,6 @@ struct HostCallTable {
   ssize_t (*pwrite)(int fd, const void* buffer, size_t size, off_t at);
   int (*fstat)(int fd, struct stat* status);
   int (*stat)(const char* path, struct stat* status);
-  int (*lstat)(const char* path, struct stat* status);
-  int (*access)(const char* path, int mode);
   int (*futimens)(int fd, const timespec times[2]);
   int (*fcntl)(int fd, int command, int argument);  // F_GETFL, F_SETFL
   // Linux's getdents64: dirent64 records of an open directory.

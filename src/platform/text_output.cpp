@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace vantor {
@@ -49,6 +50,8 @@ int FlushTextOutput() {
 }
 
 void DiscardTextOutput() { pendingOutput.clear(); }
+
+std::string_view ErrorText(int error) { return std::strerror(error); }
 
 void SetTextSink(TextSink newSink) { sink = newSink; }
 

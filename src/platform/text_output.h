@@ -20,6 +20,9 @@ void WriteTextTo(TextStream stream, std::string_view text);
 // failed (what was not sent is dropped either way).
 int FlushTextOutput();
 
+// What an errno value means, as a message says it.
+std::string_view ErrorText(int error);
+
 // Drops what standard output holds, unsent.
 void DiscardTextOutput();
 

@@ -12,6 +12,11 @@ namespace vantor {
 
 inline constexpr int kColourSlots = 24;  // 1..12 colour adapter, 13..24 monochrome
 inline constexpr int kFieldCount = 8;
+// The defaults block is read as 255 bytes from BlockPosition; a value whose
+// marker ends near their end reaches past them, the colours (24 bytes) the
+// furthest.
+inline constexpr int kBlockSize = 255;
+inline constexpr int kBlockBytesCapacity = kBlockSize + kColourSlots;
 using ColourTable = uint8_t[kColourSlots + 1];
 
 // The eight values of the defaults block, in block order: the indices of
@@ -51,9 +56,12 @@ extern int32_t BlockPosition;                // file offset of the "C" of "COLOR
 extern int32_t FieldOffset[kFieldCount + 1];  // 1..8, from BlockPosition; 0 = absent
 extern uint32_t SavedFileTime;               // packed DOS date and time
 
-// Identity of the file ReadDefaults read (device, inode, size), so that the
-// write goes only into that same file; all 0 before it has read one.
-extern FileIdentity TargetIdentity;
+// What ReadDefaults read, so that the write goes only into a file that
+// still holds it: the file's size, and the bytes from BlockPosition on, as
+// read before any change: the block's 255 bytes, then every value's bytes
+// at their offsets (FieldOffset), also where they reach past the block.
+extern int32_t TargetSize;
+extern uint8_t BlockBytes[kBlockBytesCapacity];
 
 // How this run reaches the target. By default as the installer always has:
 // TargetFileName looked up by DOS rules, opened for reading and writing,
@@ -62,9 +70,9 @@ struct TargetAccessType {
   // A Linux path that names the target as it stands (--file): no look-up
   // and no DOS name rules. Null: TargetFileName is looked up.
   const char* hostPath = nullptr;
-  // The look-up takes the first file that opens for reading (--show and
-  // --set: the copy a script sees is the one it changes), not the first that
-  // opens for reading and writing.
+  // The look-up takes the first file that opens for reading, not the first
+  // that opens for reading and writing (--show; --set finds its copy so, so
+  // that the copy a script sees is the one it changes).
   bool lookUpForReading = false;
   // The target is opened for reading only (--show).
   bool openReadOnly = false;

@@ -37,7 +37,6 @@ std::string_view ProblemText(TargetProblem problem) {
     case kTargetNotRegular: return "not a regular file";
     case kTargetNotWritable: return "not writable";
     case kTargetWrongVersion: return "wrong version of Brisko";
-    case kTargetChanged: return "gone or replaced since it was read: not written";
   }
   return "";
 }
@@ -61,7 +60,7 @@ std::string_view TargetSubject() {
   return TargetHostPath.length > 0 ? TargetHostPath.View() : AskedName();
 }
 
-void OpenTarget(DosFile& file, const PathText& found) {
+void OpenFoundTarget(DosFile& file, const PathText& found) {
   if (TargetAccess.hostPath != nullptr)
     OpenHostFile(file, TargetAccess.hostPath, OpenAccess());
   else

@@ -9,13 +9,13 @@
 namespace vantor {
 
 // Exit statuses of a target that cannot be used, apart from the DOS error
-// numbers (2 to 162), 78, 255 and 128 plus a signal's number.
+// numbers (2 to 162), 75 (kExitWriteLost), 78, 255 and 128 plus a signal's
+// number.
 enum TargetProblem : int {
   kTargetNotFound = 90,
   kTargetNotRegular = 91,
   kTargetNotWritable = 92,
   kTargetWrongVersion = 93,
-  kTargetChanged = 94,  // gone or replaced since it was read: a write not made
 };
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the
@@ -30,7 +30,7 @@ bool TargetWritable(const PathText& found);
 
 // Opens the target FindTarget found, for reading and writing or, when this
 // run only reads (--show), for reading only.
-void OpenTarget(DosFile& file, const PathText& found);
+void OpenFoundTarget(DosFile& file, const PathText& found);
 
 // Ends the run for a target that cannot be used. A script run writes one
 // line on standard error, "vantor: NAME: not found" and the like, NAME

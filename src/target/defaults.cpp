@@ -1,8 +1,9 @@
 // The defaults block of the target: a run of marker strings near the end of
 // the program file, each followed by its value. ReadDefaults finds the block
-// by its "COLORS=" marker, notes where each value lies and reads them;
-// WriteDefaults puts them back at the same places, marks the version with a
-// leading "M" and gives the file back its date and time.
+// by its "COLORS=" marker, notes where each value lies and reads them,
+// keeping what it read; WriteDefaults, in a file that still holds that, puts
+// the values back at the same places, marks the version with a leading "M"
+// and gives the file back its date and time.
 #include "target/defaults.h"
 
 #include "console/helpers.h"
@@ -17,28 +18,38 @@ namespace vantor {
 
 namespace {
 
-constexpr int kBlockSize = 255;
 constexpr int32_t kBlockBackOff = 400;
 
-// The eight markers in block order, and where each value starts relative to
-// the marker's 1-based position in the block: its length less one, except
-// after "QEXIT=", where one byte is passed over.
+// The eight markers in block order, where each value starts relative to the
+// marker's 1-based position in the block (its length less one, except after
+// "QEXIT=", where one byte is passed over), and the value's bytes.
 struct FieldMarker {
   const char* text;
   int length;
   int32_t valueShift;
+  int32_t valueLength;
 };
 constexpr FieldMarker kFieldMarkers[kFieldCount + 1] = {
-    {"", 0, 0},
-    {"COLORS=", 7, 6},
-    {"SORT=", 5, 4},
-    {"MASK=", 5, 4},
-    {"ALTARC=", 7, 6},
-    {"CHKSNOW=", 8, 7},
-    {"DIRECTVIDEO=", 12, 11},
-    {"QEXIT=", 6, 6},
-    {"VERn=", 5, 4},
+    {"", 0, 0, 0},
+    {"COLORS=", 7, 6, kColourSlots},
+    {"SORT=", 5, 4, 2},
+    {"MASK=", 5, 4, 13},
+    {"ALTARC=", 7, 6, 1},
+    {"CHKSNOW=", 8, 7, 1},
+    {"DIRECTVIDEO=", 12, 11, 1},
+    {"QEXIT=", 6, 6, 1},
+    {"VERn=", 5, 4, 7},
 };
+
+// The furthest a value reaches from BlockPosition: its marker ending the block.
+constexpr bool ValuesFitBlockBytes() {
+  for (int i = 1; i <= kFieldCount; ++i) {
+    const FieldMarker& m = kFieldMarkers[i];
+    if ((kBlockSize - m.length) + 1 + m.valueShift + m.valueLength > kBlockBytesCapacity) return false;
+  }
+  return true;
+}
+static_assert(ValuesFitBlockBytes(), "a value can reach past BlockBytes");
 
 // The target while an operation holds it open.
 DosFile target;
@@ -50,10 +61,13 @@ int32_t ValuePosition(int field) {
                               static_cast<uint32_t>(FieldOffset[field]));
 }
 
+// The bytes read of a value.
+const uint8_t* ValueBytes(int field) { return BlockBytes + FieldOffset[field]; }
+
 template <int N>
-void ReadShortString(ShortString<N>& value) {
-  value.length = ReadByte(target);
-  for (char& place : value.text) place = static_cast<char>(ReadByte(target));
+void TakeShortString(ShortString<N>& value, const uint8_t* bytes) {
+  value.length = bytes[0];
+  for (int place = 0; place < N; ++place) value.text[place] = static_cast<char>(bytes[1 + place]);
 }
 
 template <int N>
@@ -95,78 +109,92 @@ void DefaultsStartScreen() {
   WriteNewLine();
 }
 
+// The open target is the size ReadDefaults saw and holds the block and
+// every value as they were read.
+bool HoldsWhatWasRead() {
+  if (FileSizeOf(target) != TargetSize) return false;
+  if (!HoldsBytes(target, BlockPosition, BlockBytes, kBlockSize)) return false;
+  for (int i = 1; i <= kFieldCount; ++i)
+    if (FieldOffset[i] > 0 && !HoldsBytes(target, ValuePosition(i), ValueBytes(i), kFieldMarkers[i].valueLength))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
 
 void ReadDefaults() {
   BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
-                                     " is wrong version of Brisko...", TargetIdentity);
+                                     " is wrong version of Brisko...");
+  TargetSize = FileSizeOf(target);
   SeekFile(target, BlockPosition);
-  uint8_t block[kBlockSize];
-  for (uint8_t& byte : block) byte = ReadByte(target);
+  for (int k = 0; k < kBlockSize; ++k) BlockBytes[k] = ReadByte(target);
   WriteNewLine();
   WriteNewLine();
 
   for (int i = 1; i <= kFieldCount; ++i) {
     const FieldMarker& marker = kFieldMarkers[i];
-    const int16_t at = FindBytes(block, kBlockSize, reinterpret_cast<const uint8_t*>(marker.text),
+    const int16_t at = FindBytes(BlockBytes, kBlockSize, reinterpret_cast<const uint8_t*>(marker.text),
                                  marker.length);
     FieldOffset[i] = at >= 0 ? (at + 1) + marker.valueShift : 0;
   }
 
-  DefaultsRecordType& record = DefaultsRecord;
+  // Each value is read where it lies, its bytes kept with the block's.
   for (int i = 1; i <= kFieldCount; ++i) {
     if (FieldOffset[i] <= 0) continue;
     SeekFile(target, ValuePosition(i));
+    for (int32_t k = 0; k < kFieldMarkers[i].valueLength; ++k) BlockBytes[FieldOffset[i] + k] = ReadByte(target);
+  }
+  CloseFile(target);
+
+  DefaultsRecordType& record = DefaultsRecord;
+  for (int i = 1; i <= kFieldCount; ++i) {
+    if (FieldOffset[i] <= 0) continue;
+    const uint8_t* value = ValueBytes(i);
     switch (i) {
       case kFieldColours:
-        for (int slot = 1; slot <= kColourSlots; ++slot)
-          record.TargetColours[slot] = ReadByte(target);
+        for (int slot = 1; slot <= kColourSlots; ++slot) record.TargetColours[slot] = value[slot - 1];
         break;
-      case kFieldSort: {
-        const uint8_t low = ReadByte(target);
-        const uint8_t high = ReadByte(target);
-        record.SortChoice = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+      case kFieldSort:
+        record.SortChoice = static_cast<int16_t>(static_cast<uint16_t>(value[0] | value[1] << 8));
         break;
-      }
       case kFieldMask:
-        ReadShortString(record.FileMask);
+        TakeShortString(record.FileMask, value);
         break;
       case kFieldArchiver:
-        record.ArcUtility = ReadByte(target);
+        record.ArcUtility = value[0];
         break;
       case kFieldSnow:
-        record.CheckSnow = ReadByte(target);
+        record.CheckSnow = value[0];
         break;
       case kFieldDirectVideo:
-        record.DirectVideo = ReadByte(target);
+        record.DirectVideo = value[0];
         break;
       case kFieldConfirmExit:
-        record.ConfirmExit = ReadByte(target);
+        record.ConfirmExit = value[0];
         break;
       case kFieldVersion:
-        ReadShortString(record.TargetVersion);
+        TakeShortString(record.TargetVersion, value);
         break;
     }
   }
-  CloseFile(target);
 
   if (!VersionAccepted(record.TargetVersion)) RefuseTarget("is wrong version of Brisko...");
 }
 
-bool WriteDefaults(uint16_t fields) {
+void WriteDefaults(uint16_t fields) {
   TextAttribute = ColourRole[1];
   ClearScreen();
 
+  // Only a file that still holds what was read is written, whatever file it
+  // is now; else the run ends saying that nothing was written.
   PathText working = TargetFileName;
-  if (!FindTarget(working)) return false;
-  OpenTarget(target, working);
-  // Only the file that was read is written: another file found under the name
-  // now (replaced, or found elsewhere along PATH) is left alone.
-  if (!SameFile(IdentityOf(target), TargetIdentity)) {
+  if (!FindTarget(working)) LoseWrite(TargetFileName, LostWrite::NotFound);
+  OpenFoundTarget(target, working);
+  if (!HoldsWhatWasRead()) {
     CloseFile(target);
-    return false;
+    LoseWrite(TargetFileName, LostWrite::NotAsRead);
   }
 
   DefaultsRecordType& record = DefaultsRecord;
@@ -207,7 +235,6 @@ bool WriteDefaults(uint16_t fields) {
   }
   SetFileTime(target, SavedFileTime);
   CloseFile(target);
-  return true;
 }
 
 }  // namespace vantor

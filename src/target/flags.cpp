@@ -20,7 +20,7 @@ DosFile flagsFile;
 void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
   PathText working = TargetFileName;
   if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-  OpenTarget(flagsFile, working);
+  OpenFoundTarget(flagsFile, working);
   identity = IdentityOf(flagsFile);
   for (int i = 0; i < kFlagCount; ++i) {
     const SwitchParameters& parameters = *kFlagSwitches[i];
@@ -30,9 +30,10 @@ void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
     flag = FlagReading{};
     if (!scan.Found) continue;
     flag.found = true;
-    flag.position = scan.MarkerPosition + static_cast<int32_t>(marker.size());
-    SeekFile(flagsFile, flag.position);
-    flag.value = ReadByte(flagsFile);
+    flag.read.size = FileSizeOf(flagsFile);
+    flag.read.markerPosition = scan.MarkerPosition;
+    SeekFile(flagsFile, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
+    flag.value = flag.read.flagByte = ReadByte(flagsFile);
   }
   CloseFile(flagsFile);
 }

@@ -15,9 +15,9 @@ inline constexpr int kFlagCount = 4;
 extern const SwitchParameters* const kFlagSwitches[kFlagCount];
 
 struct FlagReading {
-  bool found = false;     // the marker is where its switch looks for it
-  uint8_t value = 0;      // the flag byte as read
-  int32_t position = 0;   // its file offset
+  bool found = false;  // the marker is where its switch looks for it
+  uint8_t value = 0;   // the flag byte: as read, then as it is to be written
+  FlagRead read;       // what was read, for the write (WriteFlag)
 };
 
 // Finds the target (FindTarget, which ends the run when it is missing),

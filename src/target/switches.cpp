@@ -1,6 +1,7 @@
 // The single-setting switches. Each flag is one byte directly behind its own
 // marker; the switch shows the flag's state in a question and, on "Y", writes
-// the opposite value back, keeping the file's date and time.
+// the opposite value back into a file that still holds what was read,
+// keeping the file's date and time.
 #include "target/switches.h"
 
 #include "console/helpers.h"
@@ -67,55 +68,60 @@ void SwitchStartScreen() {
 
 }  // namespace
 
-bool WriteFlag(PathText& found, int32_t flagPosition, uint8_t newByte, const FileIdentity& readIdentity) {
-  if (!FindTarget(found)) return false;
-  OpenTarget(flagFile, found);
-  // Only the file that was read is written: one found in its place since
-  // (replaced, or another copy along PATH) is left alone.
-  if (!SameFile(IdentityOf(flagFile), readIdentity)) {
+void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, PathText& found) {
+  const PathText asked = found;
+  const auto markerLength = static_cast<int32_t>(marker.size());
+  const int32_t flagPosition = read.markerPosition + markerLength;
+  if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
+  OpenFoundTarget(flagFile, found);
+  if (FileSizeOf(flagFile) != read.size ||
+      !HoldsBytes(flagFile, read.markerPosition, reinterpret_cast<const uint8_t*>(marker.data()), markerLength) ||
+      !HoldsBytes(flagFile, flagPosition, &read.flagByte, 1)) {
     CloseFile(flagFile);
-    return false;
+    LoseWrite(asked, LostWrite::NotAsRead);
   }
   SeekFile(flagFile, flagPosition);
   WriteByte(flagFile, newByte);
   SetFileTime(flagFile, SavedFileTime);
   CloseFile(flagFile);
-  return true;
 }
 
 void SettingSwitch(const SwitchParameters& parameters) {
   const std::string_view marker = parameters.marker;
-  FileIdentity readIdentity;
-  const int32_t markerPosition =
-      OpenTargetAtMarker(flagFile, SwitchStartScreen, marker, parameters.backOff,
-                         "is wrong version of Brisko...", readIdentity);
-  const int32_t flagPosition = markerPosition + static_cast<int32_t>(marker.size());
-  SeekFile(flagFile, flagPosition);
-  const bool currentState = ReadByte(flagFile) != 0;
+  // What the write relies on: the size, the marker where it was found and
+  // the flag byte behind it.
+  FlagRead read;
+  read.markerPosition = OpenTargetAtMarker(flagFile, SwitchStartScreen, marker, parameters.backOff,
+                                           "is wrong version of Brisko...");
+  read.size = FileSizeOf(flagFile);
+  SeekFile(flagFile, read.markerPosition + static_cast<int32_t>(marker.size()));
+  read.flagByte = ReadByte(flagFile);
+  const bool currentState = read.flagByte != 0;
   CloseFile(flagFile);
 
   TextAttribute = ColourRole[1];
   PathText displayName = TargetFileName;
-  displayName.UpperCase();
+  if (TargetAccess.hostPath == nullptr) displayName.UpperCase();  // a Linux path stays as given
   WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
   WriteNewLine();
 
   if (AskYesNo(false)) {
     const uint8_t newByte = currentState ? 0 : 1;
     TextAttribute = ColourRole[5];
+    WriteNewLine();
+    WriteNewLine();
+    // Only a file that still holds what was read is written, whatever file
+    // it is now; else the run ends saying that nothing was written.
     PathText found = displayName;
-    if (WriteFlag(found, flagPosition, newByte, readIdentity)) {
-      if (parameters.beepAfterWrite) Beep();
-      WriteNewLine();
-      WriteNewLine();
-      WriteText(found);
-      WriteText(" successfully set to ");
-      WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
-      WriteNewLine();
-      Delay(2000);
-      WriteNewLine();
-      WriteNewLine();
-    }
+    WriteFlag(marker, read, newByte, found);
+    if (parameters.beepAfterWrite) Beep();
+    WriteText(found);
+    WriteText(" successfully set to ");
+    WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
+    WriteNewLine();
+    Delay(2000);
+    WriteNewLine();
+    WriteNewLine();
   } else {
     TextAttribute = ColourRole[5];
     WriteNewLine();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "target/locate.h"
@@ -25,10 +26,18 @@ extern const SwitchParameters kMouseSwitch;
 
 void SettingSwitch(const SwitchParameters& parameters);
 
+// What a switch read and its write relies on.
+struct FlagRead {
+  int32_t size = 0;            // the file's size
+  int32_t markerPosition = 0;  // the marker's file offset
+  uint8_t flagByte = 0;        // the byte behind the marker
+};
+
 // The write step of a switch: looks the target up under `found` (which
-// becomes the name it was found under) and writes `newByte` at
-// flagPosition, keeping the date and time in SavedFileTime. False, with
-// nothing written, when the file read (`readIdentity`) is no longer there.
-bool WriteFlag(PathText& found, int32_t flagPosition, uint8_t newByte, const FileIdentity& readIdentity);
+// becomes the name it was found under) and writes `newByte` behind
+// `marker`, in a file that still holds what was read, keeping the date and
+// time in SavedFileTime; else the run ends saying that nothing was written
+// (LoseWrite, naming the file as `found` named it).
+void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, PathText& found);
 
 }  // namespace vantor

@@ -10,7 +10,7 @@
 namespace vantor {
 
 int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_view marker,
-                           int32_t backOff, std::string_view refusal, FileIdentity& identity) {
+                           int32_t backOff, std::string_view refusal) {
   for (;;) {
     startScreen();
     PathText working = TargetFileName;
@@ -21,9 +21,8 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
       PromptForTargetName();
       continue;  // start over with the name typed
     }
-    OpenTarget(file, working);
+    OpenFoundTarget(file, working);
     SavedFileTime = GetFileTime(file);
-    identity = IdentityOf(file);
     const MarkerScanResult scan = MarkerScan(file, marker, backOff);
     if (!scan.Found) {
       CloseFile(file);
@@ -43,10 +42,26 @@ void RefuseTarget(std::string_view message) {
   Terminate(0);
 }
 
-// A file that was never opened has no identity: nothing matches it.
-bool SameFile(const FileIdentity& now, const FileIdentity& read) {
-  return read.inode != 0 && now.device == read.device && now.inode == read.inode &&
-         now.size == read.size;
+void LoseWrite(const PathText& name, LostWrite why) {
+  if (TargetAccess.script) {
+    ReportProblem(TargetSubject(), why == LostWrite::NotFound ? "not found: nothing written"
+                                                              : "changed since it was read: nothing written");
+    Terminate(kExitWriteLost);
+  }
+  ShowCursor();
+  WriteText(name);
+  WriteText(why == LostWrite::NotFound ? " not found... nothing written."
+                                       : " changed since it was read... nothing written.");
+  WriteNewLine();
+  WriteNewLine();
+  Terminate(kExitWriteLost);
+}
+
+bool HoldsBytes(DosFile& file, int32_t at, const uint8_t* bytes, int32_t length) {
+  SeekFile(file, at);
+  for (int32_t k = 0; k < length; ++k)
+    if (ReadByte(file) != bytes[k]) return false;
+  return true;
 }
 
 }  // namespace vantor

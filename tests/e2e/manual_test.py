@@ -59,8 +59,11 @@ def test(arguments):
     h.check(len(switches) >= 9, f"switches read from the page: {switches}")
     for switch in switches:
         h.check(switch in text, f"--help does not name {switch}")
-    statuses = re.findall(r"\b(0|78|255|129|130|131|141|143)\b", section(page, "EXIT STATUS"))
-    for status in set(statuses) | {"78", "255", "129", "130", "131", "143"}:
+    # Each status the page gives a line of its own (the runtime errors, a
+    # range there, are named by their report).
+    lines = re.findall(r"^\.B (\d+(?:, \d+)*)$", section(page, "EXIT STATUS"), re.M)
+    statuses = {status for line in lines for status in line.split(", ")}
+    for status in statuses | {"1", "75", "78", "255", "129", "130", "131", "143"}:
         h.check(re.search(rf"\b{status}\b", text), f"--help does not give exit status {status}")
     for variable in re.findall(r"^\.B(?:R)? ([A-Z_]+)", section(page, "ENVIRONMENT"), re.M):
         h.check(variable in text, f"--help does not name {variable}")

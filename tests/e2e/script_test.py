@@ -105,7 +105,7 @@ def test(arguments):
         with open("/dev/full", "w") as full:
             result = subprocess.run([os.path.abspath(arguments.vantor), "--show"], cwd=work, stdout=full,
                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-        h.check(result.returncode == 1 and b"standard output" in result.stderr,
+        h.check(result.returncode == 1 and result.stderr.startswith(b"vantor: write error: "),
                 f"--show > /dev/full: {result.returncode} {result.stderr!r}")
 
         # The manual's example: one copy's colours into every copy of a tree.

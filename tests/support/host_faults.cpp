@@ -36,8 +36,8 @@ const HostFault* Begin(HostCall call) {
     case HostCall::Pread:
     case HostCall::Pwrite:
     case HostCall::Fstat:
-    case HostCall::Access:
     case HostCall::Futimens:
+    case HostCall::Fcntl:
       ++systemCalls;
       break;
     case HostCall::OpenDirectory:
@@ -46,8 +46,6 @@ const HostFault* Begin(HostCall call) {
       ++directoryCalls;
       break;
     case HostCall::Stat:
-    case HostCall::Lstat:
-    case HostCall::Fcntl:
     case HostCall::Any:
       break;
   }
@@ -126,18 +124,6 @@ int WatchedStat(const char* path, struct stat* status) {
   return End({HostCall::Stat}, fault, result);
 }
 
-int WatchedLstat(const char* path, struct stat* status) {
-  const HostFault* fault = Begin(HostCall::Lstat);
-  const int result = fault && fault->error ? Failed(*fault) : files.lstat(path, status);
-  return End({HostCall::Lstat}, fault, result);
-}
-
-int WatchedAccess(const char* path, int mode) {
-  const HostFault* fault = Begin(HostCall::Access);
-  const int result = fault && fault->error ? Failed(*fault) : files.access(path, mode);
-  return End({HostCall::Access}, fault, result);
-}
-
 int WatchedFutimens(int fd, const timespec times[2]) {
   const HostFault* fault = Begin(HostCall::Futimens);
   const int result = fault && fault->error ? Failed(*fault) : files.futimens(fd, times);
@@ -157,17 +143,16 @@ ssize_t WatchedGetdents64(int fd, void* buffer, size_t size) {
 }
 
 constexpr HostCallTable kWatch = {
-    WatchedOpen,  WatchedClose,  WatchedPread,    WatchedPwrite, WatchedFstat,      WatchedStat,
-    WatchedLstat, WatchedAccess, WatchedFutimens, WatchedFcntl,  WatchedGetdents64,
+    WatchedOpen,     WatchedClose, WatchedPread,     WatchedPwrite, WatchedFstat,
+    WatchedStat,     WatchedFutimens, WatchedFcntl,  WatchedGetdents64,
 };
 
 }  // namespace
 
 const char* HostCallName(HostCall call) {
-  static const char* const kNames[] = {"open",     "close", "pread",          "pwrite",
-                                       "fstat",    "stat",  "lstat",          "access",
-                                       "futimens", "fcntl", "open directory", "getdents64",
-                                       "close directory"};
+  static const char* const kNames[] = {"open",  "close",          "pread",      "pwrite",
+                                       "fstat", "stat",           "futimens",   "fcntl",
+                                       "open directory", "getdents64", "close directory"};
   const auto index = static_cast<size_t>(call);
   return index < std::size(kNames) ? kNames[index] : "?";
 }

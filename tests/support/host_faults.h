@@ -24,8 +24,6 @@ enum class HostCall : uint8_t {
   Pwrite,
   Fstat,
   Stat,
-  Lstat,
-  Access,
   Futimens,
   Fcntl,
   OpenDirectory,
@@ -74,9 +72,8 @@ const std::vector<HostCallRecord>& HostCallLog();
 uint32_t HostCallCount();
 // The calls of one kind.
 uint32_t CallsOf(HostCall kind);
-// The calls on target files: open, access, fstat, pread, pwrite, futimens
-// and close. Not counted here: the stat and lstat calls of the name look-up
-// and the fcntl that clears O_NONBLOCK before the first transfer.
+// The calls on target files: open, fstat, pread, pwrite, futimens, fcntl
+// and close. Not counted here: the stat calls of the name look-up.
 uint32_t SystemCallCount();
 // The directory reads of look-ups without regard to case: open, getdents64
 // and close of the directory.

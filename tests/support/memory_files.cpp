@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host_faults.h"
+#include "platform/dos.h"
 #include "platform/host_calls.h"
 
 namespace vantor::testing {
@@ -262,17 +263,6 @@ int MemoryStat(const char* path, struct stat* status) {
   return 0;
 }
 
-int MemoryAccess(const char* path, int mode) {
-  MemoryFiles::Tree& tree = T();
-  int node = 0;
-  if (int error = tree.Walk(path, node)) return Fail(error);
-  const mode_t permissions = tree.nodes[node].permissions;
-  if (((mode & R_OK) && !(permissions & S_IRUSR)) || ((mode & W_OK) && !(permissions & S_IWUSR)) ||
-      ((mode & X_OK) && !(permissions & S_IXUSR)))
-    return Fail(EACCES);
-  return 0;
-}
-
 int MemoryFutimens(int fd, const timespec times[2]) {
   MemoryFiles::Tree& tree = T();
   Descriptor* d = tree.Open(fd);
@@ -339,8 +329,7 @@ ssize_t MemoryGetdents64(int fd, void* buffer, size_t size) {
 }
 
 constexpr HostCallTable kMemoryCalls = {
-    MemoryOpen, MemoryClose,  MemoryPread,    MemoryPwrite, MemoryFstat,      MemoryStat,
-    MemoryStat, MemoryAccess, MemoryFutimens, MemoryFcntl,  MemoryGetdents64,
+    MemoryOpen, MemoryClose, MemoryPread, MemoryPwrite, MemoryFstat, MemoryStat, MemoryFutimens, MemoryFcntl, MemoryGetdents64,
 };
 
 }  // namespace
@@ -353,6 +342,7 @@ MemoryFiles::MemoryFiles() : tree_(std::make_unique<Tree>()) {
 }
 
 MemoryFiles::~MemoryFiles() {
+  ResetDosServices();  // a descriptor a look-up kept is one of this tree's
   WatchHostCalls(PosixHostCalls());
   current = nullptr;
   currentTree = nullptr;
@@ -442,6 +432,12 @@ void MemoryFiles::SetModified(const std::string& path, timespec time) {
   Node& node = tree_->nodes[tree_->Need(path)];
   node.modified = time;
   node.changed = tree_->Now();
+}
+
+void MemoryFiles::Age(const std::string& path, time_t seconds) {
+  Node& node = tree_->nodes[tree_->Need(path)];
+  node.modified.tv_sec -= seconds;
+  node.changed.tv_sec -= seconds;
 }
 
 timespec MemoryFiles::Modified(const std::string& path) const {

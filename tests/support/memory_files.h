@@ -42,6 +42,9 @@ class MemoryFiles {
   void SetPermissions(const std::string& path, mode_t permissions);
   void Resize(const std::string& path, size_t size);
   void SetModified(const std::string& path, timespec time);
+  // Moves the modification and change times back by `seconds`, as if the
+  // entry had last changed that long ago (no call can set a change time).
+  void Age(const std::string& path, time_t seconds);
   timespec Modified(const std::string& path) const;
   void ChangeDirectory(const std::string& path);
   std::string CurrentDirectory() const;

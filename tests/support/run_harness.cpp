@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "driver/run.h"
 #include "driver/script.h"
@@ -22,6 +23,22 @@ namespace vantor::testing {
 namespace {
 
 std::unique_ptr<BatchHost> currentHost;
+std::string currentTranscript;  // the pages currentHost printed
+
+// The batch host with a test's hook called before each key it hands out.
+class HookedBatchHost : public BatchHost {
+ public:
+  HookedBatchHost(BatchHost base, std::function<void(size_t)> hook)
+      : BatchHost(std::move(base)), hook_(std::move(hook)) {}
+  int NextKey() override {
+    hook_(taken_++);
+    return BatchHost::NextKey();
+  }
+
+ private:
+  std::function<void(size_t)> hook_;
+  size_t taken_ = 0;
+};
 
 void ThrowOnTerminate(int code) { throw RunEnded{code}; }
 
@@ -76,7 +93,8 @@ void PrepareConsole(ConsoleHost& host, bool monochrome) {
 }
 
 BatchHost& FreshConsole(std::string_view keys, bool monochrome) {
-  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome));
+  currentTranscript.clear();
+  currentHost = std::make_unique<BatchHost>(BatchHost::FromKeys(keys, monochrome, &currentTranscript));
   PrepareConsole(*currentHost, monochrome);
   return *currentHost;
 }
@@ -95,6 +113,11 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   if (options.quiet) {
     quiet = QuietHost(keys, options.monochrome);
     PrepareConsole(quiet, options.monochrome);
+  } else if (options.onKey) {
+    currentTranscript.clear();
+    currentHost = std::make_unique<HookedBatchHost>(
+        BatchHost::FromKeys(keys, options.monochrome, &currentTranscript), options.onKey);
+    PrepareConsole(*currentHost, options.monochrome);
   } else {
     FreshConsole(keys, options.monochrome);
   }
@@ -111,7 +134,7 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view keys
   result.screen = ScreenAsText();
   BatchHost& host = *currentHost;
   host.Finish(result.exitCode);  // the harness's own end takes the place of Terminate's
-  result.transcript = host.transcript();
+  result.transcript = currentTranscript;
   result.tones = host.tones();
   result.delayed = host.delayedMilliseconds();
   return result;
@@ -154,7 +177,7 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::string_view 
         if (longOptions.file) UseTargetPath(longOptions.file);
         result.exitCode = CatchEnd([] { RunSequence(); });
         currentHost->Finish(result.exitCode);
-        result.transcript = currentHost->transcript();
+        result.transcript = currentTranscript;
       }
     }
   }

@@ -4,6 +4,8 @@
 // directory that cleans up.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,9 @@ struct RunOptions {
   bool monochrome = false;
   bool quiet = false;  // the quiet host (quiet_host.h): neither transcript nor screen text
   std::vector<HostFault> faults;  // armed once the run's DOS services are set up
+  // Called with the number of keys handed out so far, before each key: to
+  // change files while a question waits (the batch host only).
+  std::function<void(size_t)> onKey;
 };
 
 struct RunResult {

@@ -1,7 +1,17 @@
 #include "test_files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +97,60 @@ void SetStamp(const std::string& path, long long seconds, long nanoseconds) {
   if (MemoryFiles* memory = CurrentMemoryFiles()) return memory->SetModified(path, time);
   const timespec times[2] = {time, time};
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+}
+
+bool SetAppendOnly(const std::string& path, bool on, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  if (!done) reason = std::string("the append-only attribute cannot be set here: ") + std::strerror(errno);
+  close(fd);
+  return done;
+}
+
+RunningCopy::RunningCopy(const std::string& path) {
+  std::error_code error;
+  fs::copy_file("/bin/sleep", path, fs::copy_options::overwrite_existing, error);
+  if (error || chmod(path.c_str(), 0755) != 0) {
+    reason_ = "cannot copy /bin/sleep to " + path;
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    reason_ = "cannot fork";
+    return;
+  }
+  if (pid == 0) {
+    execl(path.c_str(), path.c_str(), "1000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+  // Running means the kernel has mapped the copy as the child's program.
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  const fs::path wanted = fs::canonical(path, error);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::read_symlink(exe, error) != wanted) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || std::chrono::steady_clock::now() > deadline) {
+      pid_ = -1;
+      reason_ = "the copy of /bin/sleep did not start";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+RunningCopy::~RunningCopy() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 void EnterDirectory(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,36 @@ struct FileStamp {
   long nanoseconds = -1;
   bool operator==(const FileStamp&) const = default;
 };
+inline void PrintTo(const FileStamp& stamp, std::ostream* os) {
+  *os << stamp.seconds << "." << stamp.nanoseconds;
+}
 FileStamp StampOf(const std::string& path);
 // Gives a file a modification time with a nanosecond part, as a DOS stamp
 // cannot hold it, so that tests see whether the exact time comes back.
 void SetStamp(const std::string& path, long long seconds, long nanoseconds);
+
+// Sets or clears the append-only attribute of a file on the real file
+// system (chattr +a); false, with the reason, where the file system or the
+// process's privileges do not allow it.
+bool SetAppendOnly(const std::string& path, bool on, std::string& reason);
+
+// A copy of a small executable (/bin/sleep) at `path` on the real file
+// system, running until the object goes: while it runs, the file refuses
+// to open for writing (ETXTBSY). running() is false, with the reason, where
+// it could not be started.
+class RunningCopy {
+ public:
+  explicit RunningCopy(const std::string& path);
+  ~RunningCopy();
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+  bool running() const { return pid_ > 0; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int pid_ = -1;
+  std::string reason_;
+};
 
 // Makes a directory the current one for the DOS services.
 void EnterDirectory(const std::string& path);
