@@ -153,8 +153,9 @@ void PutForm(std::string_view form, bool json) {
   Put(form.substr(start));
 }
 
-// One entry; a null value (a setting the target does not hold) only in JSON.
-void PutEntry(std::string_view name, const std::string_view* form, bool json, bool first) {
+// One entry after the first (the file's); a null value (a setting the
+// target does not hold) only in JSON.
+void PutEntry(std::string_view name, const std::string_view* form, bool json) {
   if (!json) {
     Put(name);
     Put("=");
@@ -162,7 +163,7 @@ void PutEntry(std::string_view name, const std::string_view* form, bool json, bo
     Put("\n");
     return;
   }
-  Put(first ? "{\n  \"" : ",\n  \"");
+  Put(",\n  \"");
   Put(name);
   Put("\": ");
   if (form == nullptr) return Put("null");
@@ -171,7 +172,7 @@ void PutEntry(std::string_view name, const std::string_view* form, bool json, bo
   Put("\"");
 }
 
-// The Linux path in its text form, a byte at a time.
+// The first entry, the Linux path in its text form, a byte at a time.
 void PutPathEntry(bool json) {
   Put(json ? "{\n  \"file\": \"" : "file=");
   for (char byte : TargetHostPath.View()) {
@@ -185,12 +186,12 @@ void PrintSettings(bool json) {
   PutPathEntry(json);
   for (const Setting& setting : kSettings) {
     if (!TargetHolds(setting, flags)) {
-      if (json) PutEntry(setting.name, nullptr, true, false);
+      if (json) PutEntry(setting.name, nullptr, true);
       continue;
     }
     const ShortString<80> text = SettingText(setting, flags);
     const std::string_view form = text.View();
-    PutEntry(setting.name, &form, json, false);
+    PutEntry(setting.name, &form, json);
   }
   if (json) Put("\n}\n");
 }
