@@ -54,7 +54,7 @@ TEST(Settings, ValuesReadStoredAndShown) {
       {"colour.prompts", "0E", true, 0x0E, ""},
       {"colour.prompts", "e", true, 0x0E, "0E"},
       {"mono.key_letters", "ff", true, 0xFF, "FF"},
-      {"colour.slot7", "00", true, 0, ""},
+      {"colour.picker_text", "00", true, 0, ""},
       {"colour.prompts", "100", false, 0, ""},
       {"colour.prompts", "0x1", false, 0, ""},
       {"colour.prompts", "G0", false, 0, ""},

@@ -104,24 +104,24 @@ const char kSampleListing[] =
     "direct_video=yes\n"
     "confirm_exit=yes\n"
     "colour.prompts=0E\n"
-    "colour.slot2=1F\n"
+    "colour.unused=1F\n"
     "colour.selected_option=0F\n"
     "colour.signon_help=0B\n"
     "colour.border=07\n"
     "colour.normal_file=17\n"
-    "colour.slot7=03\n"
+    "colour.picker_text=03\n"
     "colour.current_tagged=5F\n"
     "colour.menu_options=70\n"
     "colour.tagged=71\n"
     "colour.current_file=4F\n"
     "colour.key_letters=74\n"
     "mono.prompts=0F\n"
-    "mono.slot2=09\n"
+    "mono.unused=09\n"
     "mono.selected_option=0F\n"
     "mono.signon_help=0F\n"
     "mono.border=07\n"
     "mono.normal_file=07\n"
-    "mono.slot7=07\n"
+    "mono.picker_text=07\n"
     "mono.current_tagged=70\n"
     "mono.menu_options=70\n"
     "mono.tagged=0F\n"
@@ -201,8 +201,8 @@ TEST_F(ScriptTest, ShowsWhatTheFileHolds) {
       "file=ZUMO.EXE\nversion=M3.1H\nmarked=yes\nsort=7\nmask=\\x01*\\\\\"\ncheck_snow=2\n"
       "direct_video=no\nconfirm_exit=yes\n";
   for (const char* set : {"colour.", "mono."})
-    for (const char* element : {"prompts", "slot2", "selected_option", "signon_help", "border", "normal_file",
-                                "slot7", "current_tagged", "menu_options", "tagged", "current_file",
+    for (const char* element : {"prompts", "unused", "selected_option", "signon_help", "border", "normal_file",
+                                "picker_text", "current_tagged", "menu_options", "tagged", "current_file",
                                 "key_letters"})
       expected += std::string(set) + element + "=80\n";
   expected += "novice=novice\nvid=EGA/VGA\ninv=2\n";
@@ -441,7 +441,7 @@ TEST_F(ScriptTest, SetWritesOnlyWhatItNames) {
   const Case cases[] = {
       {{"sort=by Size", "mask=*.TXT"},
        {{block + 37, std::string("\x03\x00", 2)}, {block + 45, "\x05*.TXT"}, {block + 127, "\x05M3.1H"}}},
-      {{"colour.current_file=1e", "mono.slot7=F0"},
+      {{"colour.current_file=1e", "mono.picker_text=F0"},
        {{block + 7 + 10, "\x1E"}, {block + 7 + 18, "\xF0"}, {block + 127, "\x05M3.1H"}}},
       {{"check_snow=2", "confirm_exit=no", "archiver=PAK"},  // a yes/no byte is stored as 1
        {{block + 78, "\x01"}, {block + 101, std::string(1, '\0')}, {block + 67, "\x04"}, {block + 127, "\x05M3.1H"}}},
