@@ -144,6 +144,7 @@ class TerminalHost : public ConsoleHost {
   WakePipe wake_;
   std::deque<int> keys_;
   std::vector<int> decoded_;  // what one read or expiry decoded
+  bool moreInputMayWait_ = true;  // input may have come since the last read
   bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
   Clock::time_point lastInput_{};
   bool tooSmall_ = false;

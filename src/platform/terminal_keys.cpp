@@ -33,6 +33,8 @@ void TerminalHost::ReadInput() {
   ssize_t n = read(in_, bytes, room);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
+  // A read that took less than it asked for took all that was waiting.
+  moreInputMayWait_ = static_cast<size_t>(n) == room;
   decoded_.clear();
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
   lastInput_ = Clock::now();
@@ -91,10 +93,13 @@ int TerminalHost::NextKey() {
         ReadInput();
       continue;
     }
-    if (Wait(0, true)) {  // waiting already: no frame in between
+    // Typed ahead beyond the last read: no frame in between. After a read
+    // that took all that waited there is nothing to look for.
+    if (moreInputMayWait_ && Wait(0, true)) {
       ReadInput();
       continue;
     }
+    moreInputMayWait_ = true;  // for the frame and the wait that follow
     Present();
     if (Wait(-1, true)) ReadInput();
   }

@@ -242,12 +242,20 @@ void StopAsTheTerminalWould() {
   continued = 0;  // the continue that ended this stop needs no handling
 }
 
+// Blocks nest (a frame's write inside Present's block): only the outermost
+// changes the mask, so a frame costs two calls however deep it is held.
+int SignalBlock::depth_ = 0;
+
 SignalBlock::SignalBlock() {
+  if (depth_++ > 0) return;
   sigset_t set = HeldSignals();
   sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 
-SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalBlock::~SignalBlock() {
+  if (--depth_ > 0) return;
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 void WaitToWrite(int fd, const WakePipe& wake, int milliseconds) {
   sigset_t during;

@@ -95,6 +95,7 @@ class SignalBlock {
   SignalBlock& operator=(const SignalBlock&) = delete;
 
  private:
+  static int depth_;  // blocks alive; the handlers never make one
   sigset_t previous_;
 };
 
