@@ -11,10 +11,10 @@
 
 #include "driver/run.h"
 #include "state/state.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "host_faults.h"
-#include "platform/dos.h"
-#include "platform/terminfo.h"
+#include "platform/dos/dos.h"
+#include "platform/terminal/terminfo.h"
 #include "sample_target.h"
 
 namespace vantor::bench {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frame_script.h"
-#include "platform/console_host.h"
-#include "platform/terminal_profile.h"
+#include "platform/pc/console_host.h"
+#include "platform/terminal/profile.h"
 #include "run_harness.h"  // RunEnded and CatchEnd, header only
 
 namespace vantor::bench {

@@ -4,7 +4,7 @@
 
 #include "bench_support.h"
 #include "driver/run.h"
-#include "platform/terminal_output.h"
+#include "platform/terminal/presenter.h"
 
 namespace vantor::bench {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/terminal_profile.h"
+#include "platform/pc/console.h"
+#include "platform/terminal/profile.h"
 
 namespace vantor::bench {
 

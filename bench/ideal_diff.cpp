@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
-#include "platform/terminfo.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/palette.h"
+#include "platform/terminal/terminfo.h"
 
 namespace vantor::bench {
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/terminal_output.h"
+#include "platform/pc/console.h"
+#include "platform/terminal/presenter.h"
 
 namespace vantor::bench {
 

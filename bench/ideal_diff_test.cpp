@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ideal_diff.h"
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 
 namespace vantor::bench {
 namespace {

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/palette.h"
 
 namespace {
 

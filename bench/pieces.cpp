@@ -10,10 +10,10 @@
 #include "driver/run.h"
 #include "state/state.h"
 #include "editor/colour.h"
-#include "platform/batch_host.h"
-#include "platform/console.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_output.h"
+#include "platform/stdio/batch_host.h"
+#include "platform/pc/console.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/presenter.h"
 #include "target/defaults.h"
 
 namespace vantor::bench {

@@ -17,8 +17,8 @@
 #include "host_faults.h"
 #include "driver/run.h"
 #include "state/state.h"
-#include "platform/batch_host.h"
-#include "platform/dos.h"
+#include "platform/stdio/batch_host.h"
+#include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target/switches.h"
 

@@ -28,8 +28,8 @@
 #include "driver/run.h"
 #include "state/state.h"
 #include "editor/colour.h"
-#include "platform/console.h"
-#include "platform/terminal_host.h"
+#include "platform/pc/console.h"
+#include "platform/terminal/host.h"
 #include "target/defaults.h"
 
 namespace vantor::bench {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_input.h"
+#include "platform/terminal/key_decoder.h"
 
 using vantor::KeyDecoder;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/batch_host.h"
+#include "platform/stdio/batch_host.h"
 #include "state/state.h"
 #include "fuzz_support.h"
 #include "reference_layout.h"

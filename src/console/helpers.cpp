@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "state/state.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace vantor {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/keys.h"
-#include "platform/short_string.h"
+#include "platform/pc/keys.h"
+#include "platform/pc/short_string.h"
 
 namespace vantor {
 

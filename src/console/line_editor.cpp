@@ -2,7 +2,7 @@
 
 #include "console/helpers.h"
 #include "state/state.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace vantor {
 

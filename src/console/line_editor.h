@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/short_string.h"
+#include "platform/pc/short_string.h"
 
 namespace vantor {
 

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/script.h"
+#include "script/runs.h"
 #include "state/state.h"
-#include "platform/batch_host.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/silent_host.h"
-#include "platform/terminal_host.h"
+#include "platform/stdio/batch_host.h"
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
+#include "platform/stdio/silent_host.h"
+#include "platform/terminal/host.h"
 
 namespace {
 

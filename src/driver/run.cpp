@@ -7,8 +7,8 @@
 #include "console/save_stack.h"
 #include "state/state.h"
 #include "editor/menu.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target/switches.h"
 

@@ -5,7 +5,7 @@
 #include "state/state.h"
 #include "editor/colour.h"
 #include "editor/summary.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace vantor {
 

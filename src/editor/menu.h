@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "platform/pc/short_string.h"
 
 namespace vantor {
 

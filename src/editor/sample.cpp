@@ -3,7 +3,7 @@
 #include "console/helpers.h"
 #include "state/state.h"
 #include "editor/menu.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 namespace vantor {
 

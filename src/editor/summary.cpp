@@ -5,7 +5,7 @@
 #include "state/state.h"
 #include "editor/menu.h"
 #include "editor/sample.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "target/defaults.h"
 
 namespace vantor {

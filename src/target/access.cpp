@@ -1,8 +1,8 @@
 #include "target/access.h"
 
 #include "console/helpers.h"
-#include "platform/console.h"
-#include "platform/text_output.h"
+#include "platform/pc/console.h"
+#include "platform/stdio/text_output.h"
 #include "state/state.h"
 
 namespace vantor {

@@ -8,8 +8,8 @@
 
 #include "console/helpers.h"
 #include "state/state.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"

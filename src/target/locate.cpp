@@ -9,8 +9,8 @@
 #include "console/helpers.h"
 #include "console/line_editor.h"
 #include "state/state.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
 
 namespace vantor {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
-#include "platform/short_string.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/short_string.h"
 
 namespace vantor {
 

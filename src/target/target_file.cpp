@@ -1,7 +1,7 @@
 #include "target/target_file.h"
 
 #include "console/helpers.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "state/state.h"
 #include "target/access.h"
 #include "target/locate.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_calls.h"
+#include "platform/dos/host_calls.h"
 
 namespace vantor::testing {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host_faults.h"
-#include "platform/dos.h"
-#include "platform/host_calls.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_calls.h"
 
 namespace vantor::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_host.h"
+#include "platform/pc/console_host.h"
 
 namespace vantor::testing {
 

@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "driver/run.h"
-#include "driver/script.h"
+#include "script/runs.h"
 #include "state/state.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/silent_host.h"
-#include "platform/text_output.h"
+#include "platform/pc/console.h"
+#include "platform/pc/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/stdio/silent_host.h"
+#include "platform/stdio/text_output.h"
 #include "quiet_host.h"
 
 namespace vantor::testing {

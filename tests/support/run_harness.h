@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host_faults.h"
-#include "platform/batch_host.h"
-#include "platform/dos.h"
+#include "platform/stdio/batch_host.h"
+#include "platform/dos/dos.h"
 #include "test_files.h"
 
 namespace vantor::testing {

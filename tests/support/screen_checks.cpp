@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/helpers.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "run_harness.h"
 
 namespace vantor::testing {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <stdexcept>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace vantor::testing {
 

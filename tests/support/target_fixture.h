@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "memory_files.h"
-#include "platform/batch_host.h"
-#include "platform/console_host.h"
+#include "platform/stdio/batch_host.h"
+#include "platform/pc/console_host.h"
 #include "quiet_host.h"
 #include "reference_layout.h"
 #include "run_harness.h"

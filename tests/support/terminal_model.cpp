@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/palette.h"
 
 namespace vantor::testing {
 

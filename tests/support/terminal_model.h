@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/terminal_profile.h"
+#include "platform/pc/console.h"
+#include "platform/terminal/profile.h"
 
 namespace vantor::testing {
 

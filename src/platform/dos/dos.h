@@ -1,0 +1,245 @@
+// DOS file and process services on a POSIX host. At most one file is open at
+// a time; positions and sizes are 32-bit. Names follow DOS rules on the Linux
+// file system (see dos_names.h). Every system call the file services make
+// goes through the host's table (host_calls.h).
+//
+// Every failure of OpenTargetFile, SeekFile, ReadByte, WriteByte, FileSizeOf,
+// FilePosition, AtEndOfFile and CloseFile ends the run at once: the screen gets
+// "Runtime error NNN at SSSS:OOOO." and a line end, and the exit code is NNN.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "platform/pc/short_string.h"
+
+namespace vantor {
+
+using FileName = ShortString<255>;
+
+// A Linux path of any length Linux takes (PATH_MAX), kept with a NUL after
+// it: the path --file gives, and the path a look-up found, for messages.
+struct HostPath {
+  static constexpr int kCapacity = 4095;
+  char text[kCapacity + 1] = {};
+  int length = 0;
+
+  // Takes as much of s as fits.
+  void Assign(std::string_view s) {
+    length = static_cast<int>(s.size() < static_cast<size_t>(kCapacity) ? s.size() : kCapacity);
+    for (int i = 0; i < length; ++i) text[i] = s[static_cast<size_t>(i)];
+    text[length] = '\0';
+  }
+  std::string_view View() const { return std::string_view(text, static_cast<size_t>(length)); }
+  const char* CString() const { return text; }
+};
+
+// How a file is opened: for reading and writing, as every open of a run
+// is, or for reading only (showing the settings), which asks neither for the
+// owner's write bit nor for permission to write.
+enum class FileAccess : uint8_t { ReadWrite, ReadOnly };
+
+// Error numbers of the runtime error report.
+enum DosError : int {
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorAccessDenied = 5,
+  kErrorReadPastEnd = 100,
+  kErrorDiskFull = 101,
+  kErrorFileNotOpen = 103,  // a service called on a DosFile that is not open
+  kErrorDeviceBase = 150,  // 150 and up: device errors
+};
+
+// The exit status of a run whose confirmed write could not go ahead: the
+// target was gone, no longer opened for reading and writing, or no longer
+// held what was read. Apart from every runtime error number, 255 and 128+n.
+inline constexpr int kExitWriteLost = 75;
+
+// The services, numbered; the number is also the first group of the code
+// location in a runtime error report.
+enum class DosService : uint8_t {
+  OpenTargetFile = 1,
+  SeekFile,
+  ReadByte,
+  WriteByte,
+  FileSizeOf,
+  FilePosition,
+  AtEndOfFile,
+  CloseFile,
+  GetFileTime,
+  SetFileTime,
+  TryOpen,
+  kCount
+};
+
+// An open target file. The core keeps these in static variables; the cache
+// lets byte-wise access cost one system call per piece, not per byte.
+//
+// The cache holds one piece of the file, from cacheStart: its first
+// cacheLength bytes are known, read from the file or written since. Writes go
+// into the cache and are sent as one write of the pending span (carried
+// through short writes) when the piece is given up, at CloseFile, and before
+// any failure is reported, so that reads always see them. The piece and the
+// span are dos_piece_cache.h's and dos_pending_writes.h's.
+struct DosFile {
+  static constexpr int kBufferSize = 8192;
+  int fd = -1;
+  uint32_t position = 0;       // taken as unsigned 32-bit, as DOS does
+  int64_t size = 0;            // size as last known (kept current by writes)
+  int64_t cacheStart = -1;     // -1: no piece
+  int32_t cacheLength = 0;
+  bool cacheReachesEnd = false;  // the file ends at cacheStart + cacheLength
+  uint8_t cache[kBufferSize] = {};
+  // Pending writes: bytes [writeStart, writeStart + writeLength) of the cache
+  // are not yet in the file. Bytes between two writes in the span hold what
+  // was read from the file there.
+  int64_t writeStart = 0;
+  int32_t writeLength = 0;
+  bool nonBlocking = false;    // opened with O_NONBLOCK; cleared should a transfer meet EAGAIN
+  // Modification time from the open's fstat, current until the first write.
+  timespec openedTime = {};
+  bool openedTimeCurrent = false;
+  // Exact modification time seen by GetFileTime with the stamp it gave, so
+  // that setting that same stamp gives the time back to the nanosecond.
+  uint32_t seenStamp = 0;
+  timespec seenTime = {};
+  bool stampPending = false;   // SetFileTime asked for; applied at close
+  timespec pendingTime = {};
+  // Identity of the file when it was opened, or when TryOpen found it.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool probed = false;  // TryOpen found it usable; the look-up holds its descriptor
+  bool readOnly = false;  // opened for reading only: a write fails with 5
+  // Signals held from the first write into the file until it is closed,
+  // and the mask before (dos_write_section.h).
+  bool signalsHeld = false;
+  sigset_t signalsBefore = {};
+};
+
+// Opens an existing regular file for reading and writing, at position 0,
+// closing first whatever f still held. Not found: 2 (the file) or 3 (a
+// directory part); directories, FIFOs, devices, sockets, symbolic link loops
+// and files without the owner's write bit: 5, without ever being opened.
+// A file that refuses to open for reading and writing gives the error of
+// the open (an append-only file or a running program: 5). Any failure ends
+// the run (location 0). The open right after a TryOpen of the same name,
+// for the same access, takes the descriptor TryOpen opened, with no call on
+// the host. With FileAccess::ReadOnly the file is opened for reading only,
+// whatever its write bit.
+void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
+// The test of the open, as a look-up asks it, closing first whatever f still
+// held: true when the name opens with this access as OpenTargetFile would
+// open it. It is that very open: the descriptor is kept for the
+// OpenTargetFile of the same name and access that follows (any other open,
+// look-up or ResetDosServices closes it). f holds no descriptor, only the
+// file's identity (IdentityOf), and CloseFile clears that. Any failure is
+// returned as false and reported nowhere.
+//
+// Within a run a name keeps the file it first opened while that file is
+// there: a later look-up or open of the name in any case takes it again.
+bool TryOpen(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
+
+// OpenTargetFile and TryOpen for a Linux path taken as it stands (--file):
+// no DOS name rules, so case, blanks, "\" and ":" are ordinary characters,
+// and the path may be as long as Linux allows.
+void OpenHostFile(DosFile& f, const char* path, FileAccess access);
+bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
+
+// What stands at a Linux path (symbolic links followed), for the messages
+// of a run given --file: nothing (the path or a directory of it is
+// missing), something other than a regular file, a regular file, or not
+// known (the stat failed otherwise: the open will say why).
+enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
+PathKind KindOfHostPath(const char* path);
+
+// The Linux path a DOS name resolves to, as an open of it would resolve it
+// in this run: the file a look-up of that name finds. False when it
+// resolves to nothing.
+bool HostPathOfName(const FileName& name, HostPath& path);
+// Sets the position, any value (also past the end or below zero) taken as
+// unsigned 32-bit; never touches the file. Fails only on a file not open.
+void SeekFile(DosFile& f, int32_t position);
+// The byte at the position, and the position advances by 1. At or past the
+// end (or at 2^31 and beyond): error 100.
+uint8_t ReadByte(DosFile& f);
+// Overwrites the byte at the position, extending the file when the position
+// lies past its end, and the position advances by 1. No room: 101; a
+// position of 2^31 or more: 101, the file untouched; a file opened for
+// reading only: 5, the file untouched.
+void WriteByte(DosFile& f, uint8_t value);
+// Size in bytes, the position unchanged. A file of 2 GiB or more, which 32-bit
+// positions cannot address: error 100.
+int32_t FileSizeOf(DosFile& f);
+// The position, signed: one set below zero reads back negative.
+int32_t FilePosition(DosFile& f);
+// True when position >= size, both taken as unsigned.
+bool AtEndOfFile(DosFile& f);
+// Sends pending writes, gives the file the stamp SetFileTime asked for, and
+// closes it. A failure still closes the file, then ends the run.
+void CloseFile(DosFile& f);
+// Packed DOS date (high 16 bits) and time (low 16 bits) of the modification
+// time in local time; for a time before 1980 the first stamp there is
+// (1980-01-01 00:00:00), after 2107 the last (2107-12-31 23:59:58). 0 on
+// failure, with no message.
+uint32_t GetFileTime(DosFile& f);
+// The file keeps this stamp after the next CloseFile, applied after the last
+// write. A stamp GetFileTime gave in this run gives back the exact time
+// behind it, whatever its year: the one this file had, else the one the
+// file last given that stamp had. A failure (an invalid stamp included) is
+// ignored.
+void SetFileTime(DosFile& f, uint32_t stamp);
+
+// Identity (device, inode, size) of the open file, its size kept current by
+// the writes, or of the file the last TryOpen on f found, as it was then.
+// All 0 when f holds neither.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+};
+FileIdentity IdentityOf(const DosFile& f);
+
+// The environment strings, a NUL, a 16-bit word and the installer's own path
+// in DOS form, in a buffer of kEnvironmentBlockSize bytes (zero-filled after
+// the path), so that every search of the block stays inside it.
+inline constexpr int kEnvironmentBlockSize = 65536;
+const uint8_t* EnvironmentBlock();
+uint16_t DosVersion();  // major * 256 + minor: 5.0
+
+// The words of the command line, split at runs of characters 0 to 32; n from 1.
+int ArgumentCount();
+ShortString<255> Argument(int n);
+
+// Ends the process (or, in tests, the run) with this exit code, through the
+// console host's Finish.
+[[noreturn]] void Terminate(int code);
+
+// Reports a failed file operation on the screen and ends the run with the
+// error number as exit code.
+[[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
+// Where RuntimeError's report goes in a run that shows no screen: the
+// reporter gets the line ("Runtime error NNN at SSSS:OOOO."); null, the
+// default, puts it on the screen.
+using RuntimeErrorReporter = void (*)(std::string_view report);
+void SetRuntimeErrorReporter(RuntimeErrorReporter reporter);
+
+// Start-up: the command-line words, the host environment and the installer's
+// own path (from /proc/self/exe unless given).
+void InitDosServices(int argc, const char* const* argv, const char* const* envp,
+                     const char* ownPath = nullptr);
+
+// Forgets what the file services have learnt in this process: the exact
+// times behind the stamps given out, the last look-up, and the matches found
+// by reading directories. A run starts with it (StartRun), so that runs in one
+// process start alike.
+void ResetDosServices();
+
+// How Terminate leaves: by default it finishes the host and exits the process.
+// Tests install a handler that throws, to end a run without ending the test.
+using TerminateHandler = void (*)(int code);
+void SetTerminateHandler(TerminateHandler handler);
+
+}  // namespace vantor

@@ -1,0 +1,178 @@
+// Opening the target by its DOS name, the look-up that keeps its open for
+// the open that follows, and the files the names of this run resolved to.
+#include "platform/dos/lookup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <iterator>
+#include <string>
+
+#include "platform/dos/errors.h"
+#include "platform/dos/names.h"
+#include "platform/dos/host_calls.h"
+
+namespace vantor {
+
+namespace {
+
+// The last name a look-up opened, and its open.
+struct LookUp {
+  bool valid = false;
+  bool hostPath = false;  // `name` is a Linux path, not a DOS name
+  FileAccess access = FileAccess::ReadWrite;
+  std::string name;       // the name asked for
+  OpenedTarget opened;
+};
+LookUp lastLookUp;
+
+// The host paths names have opened in this run, under the name's host path
+// with its letters in one case, as DOS tells names apart.
+struct Resolution {
+  bool used = false;
+  std::string key;
+  std::string path;
+};
+Resolution resolutions[8];
+int nextResolution = 0;
+
+std::string KeyOf(std::string_view hostPath) {
+  std::string key(hostPath);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+void Remember(const std::string& key, const std::string& path) {
+  Resolution* slot = nullptr;
+  for (Resolution& r : resolutions)
+    if (r.used && r.key == key) slot = &r;
+  if (slot == nullptr) {
+    slot = &resolutions[nextResolution];
+    nextResolution = (nextResolution + 1) % static_cast<int>(std::size(resolutions));
+  }
+  *slot = Resolution{true, key, path};
+}
+
+// The path `hostPath` names: the one it opened before in this run while it
+// is there, else what the name rules find now. 0 or a DOS error number.
+int Resolve(const std::string& hostPath, const std::string& key, std::string& path, struct stat& status) {
+  for (Resolution& r : resolutions) {
+    if (!r.used || r.key != key) continue;
+    const HostCallTable& host = HostCalls();
+    if (RetryInterrupted([&] { return host.stat(r.path.c_str(), &status); }) == 0) {
+      path = r.path;
+      return 0;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return DosErrorOf(errno, HostAccess::Open);
+    r = Resolution{};  // gone: the rules decide again
+    break;
+  }
+  return ResolveHostPath(hostPath, path, status);
+}
+
+// A regular file, with its owner's write bit for reading and writing: what
+// DOS would open (the bit missing is its read-only attribute).
+bool Openable(const struct stat& status, FileAccess access) {
+  return S_ISREG(status.st_mode) && (access == FileAccess::ReadOnly || (status.st_mode & S_IWUSR) != 0);
+}
+
+// Opens the host path, a file found Openable a moment ago, and checks with
+// its fstat that it still is. 0 or a DOS error number.
+int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
+  const HostCallTable& host = HostCalls();
+  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
+  bool nonBlocking = true;
+  int fd = RetryInterrupted([&] { return host.open(path.c_str(), flags | O_NONBLOCK); });
+  if (fd < 0 && errno == EAGAIN) {
+    nonBlocking = false;
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), flags); });
+  }
+  if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
+  struct stat now = {};
+  int error = 0;
+  if (RetryInterrupted([&] { return host.fstat(fd, &now); }) != 0) error = DosErrorOf(errno, HostAccess::Open);
+  else if (!Openable(now, access)) error = kErrorAccessDenied;  // swapped between the stat and the open
+  if (error != 0) {
+    host.close(fd);
+    return error;
+  }
+  opened = OpenedTarget{fd, nonBlocking, access == FileAccess::ReadOnly, now};
+  return 0;
+}
+
+bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, OpenedTarget& opened) {
+  if (!lastLookUp.valid || lastLookUp.hostPath != hostPath || lastLookUp.access != access ||
+      lastLookUp.name != name) {
+    ForgetLookUp();
+    return false;
+  }
+  opened = lastLookUp.opened;
+  lastLookUp = LookUp{};
+  return true;
+}
+
+}  // namespace
+
+int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
+  const std::string hostPath = HostPathOf(name.View());
+  const std::string key = KeyOf(hostPath);
+  std::string path;
+  struct stat status = {};
+  if (int error = Resolve(hostPath, key, path, status)) return error;
+  if (!Openable(status, access)) return kErrorAccessDenied;
+  if (int error = OpenPath(path, access, opened)) return error;
+  Remember(key, path);
+  return 0;
+}
+
+int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
+  if (path == nullptr || *path == '\0') return kErrorFileNotFound;
+  struct stat status = {};
+  const HostCallTable& host = HostCalls();
+  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return DosErrorOf(errno, HostAccess::Open);
+  if (!Openable(status, access)) return kErrorAccessDenied;
+  return OpenPath(path, access, opened);
+}
+
+int ResolvedPathOf(const FileName& name, std::string& path) {
+  const std::string hostPath = HostPathOf(name.View());
+  struct stat status = {};
+  return Resolve(hostPath, KeyOf(hostPath), path, status);
+}
+
+bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
+  ForgetLookUp();
+  if (OpenTarget(name, opened, access) != 0) return false;
+  lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
+  return true;
+}
+
+bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
+  ForgetLookUp();
+  if (OpenHostTarget(path, opened, access) != 0) return false;
+  lastLookUp = LookUp{true, true, access, std::string(path), opened};
+  return true;
+}
+
+bool TakeLookUp(const FileName& name, OpenedTarget& opened, FileAccess access) {
+  return TakeRemembered(false, name.View(), access, opened);
+}
+
+bool TakeHostLookUp(const char* path, OpenedTarget& opened, FileAccess access) {
+  return TakeRemembered(true, path, access, opened);
+}
+
+void ForgetLookUp() {
+  // An interrupted close has closed the descriptor all the same.
+  if (lastLookUp.valid) HostCalls().close(lastLookUp.opened.fd);
+  lastLookUp = LookUp{};
+}
+
+void ForgetResolutions() {
+  for (Resolution& r : resolutions) r = Resolution{};
+  nextResolution = 0;
+}
+
+}  // namespace vantor

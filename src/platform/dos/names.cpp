@@ -1,0 +1,251 @@
+#include "platform/dos/names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <ctime>
+#include <iterator>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/host_calls.h"
+
+namespace vantor {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& directory, std::string_view part) {
+  std::string out = directory;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out.append(part);
+  return out;
+}
+
+// Unread: the directory could not be read through, so the name is missing
+// for this look-up only.
+enum class ScanResult { Found, Missing, Unread, NotDirectory };
+
+// stat through the host's table; 0 or the errno value.
+int StatOf(const std::string& path, struct stat& status) {
+  const HostCallTable& host = HostCalls();
+  return RetryInterrupted([&] { return host.stat(path.c_str(), &status); }) == 0 ? 0 : errno;
+}
+
+// Looks through `directory` for the entry named `part` without regard to
+// case: the exact spelling if it is there, else the first match in byte order.
+ScanResult ScanDirectory(const std::string& directory, std::string_view part, std::string& match) {
+  const HostCallTable& host = HostCalls();
+  const char* path = directory.empty() ? "." : directory.c_str();
+  const int fd = RetryInterrupted([&] { return host.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Unread;
+  alignas(dirent64) static char entries[32768];
+  bool found = false;
+  bool exact = false;
+  bool unread = false;
+  while (!exact) {
+    const ssize_t n = RetryInterrupted([&] { return host.getdents64(fd, entries, sizeof entries); });
+    unread = n < 0;  // a directory that cannot be read further
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == ".." || !SameNameIgnoringCase(name, part)) continue;
+      if (name == part) {
+        match.assign(name);
+        found = exact = true;
+        break;
+      }
+      if (!found || name < std::string_view(match)) match.assign(name);
+      found = true;
+    }
+  }
+  host.close(fd);
+  if (found) return ScanResult::Found;
+  return unread ? ScanResult::Unread : ScanResult::Missing;
+}
+
+// What recent scans found. Every operation on the target looks its name up
+// again, and the file-name prompt looks a name up in every place each time
+// it comes back, so a run would read the same directories many times. A
+// match is used again only while its directory is unchanged (same identity,
+// modification and change times) and the entry is still there. That a name
+// is missing is kept only for a directory whose times had settled when it
+// was read, kSettledSeconds before it: an entry made since moves them on
+// (file systems keep them in steps of up to 2 seconds), so a file that
+// appears is always found.
+struct ScanMemo {
+  bool used = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified = {};
+  timespec changed = {};
+  std::string part;
+  bool found = false;
+  std::string match;
+};
+ScanMemo scanMemos[16];
+int nextScanMemo = 0;
+constexpr time_t kSettledSeconds = 3;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Settled(const struct stat& directory, const timespec& now) {
+  return directory.st_mtim.tv_sec + kSettledSeconds <= now.tv_sec &&
+         directory.st_ctim.tv_sec + kSettledSeconds <= now.tv_sec;
+}
+
+// The entry of `directory` that `part` names without regard to case. A match
+// kept from an earlier scan is looked at with a stat of it, which `known`
+// then says and `entry` holds, so that the caller need not stat it again.
+ScanResult FindIgnoringCase(const std::string& directory, std::string_view part, std::string& match,
+                            struct stat& entry, bool& known) {
+  known = false;
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);  // before the directory's times are read
+  struct stat status = {};
+  if (const int error = StatOf(directory.empty() ? "." : directory, status))
+    return error == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Missing;
+  if (!S_ISDIR(status.st_mode)) return ScanResult::NotDirectory;
+  for (const ScanMemo& memo : scanMemos) {
+    if (!memo.used || memo.device != status.st_dev || memo.inode != status.st_ino ||
+        !SameTime(memo.modified, status.st_mtim) || !SameTime(memo.changed, status.st_ctim) ||
+        memo.part != part)
+      continue;
+    if (!memo.found) return ScanResult::Missing;
+    if (StatOf(Join(directory, memo.match), entry) == 0) {
+      match = memo.match;
+      known = true;
+      return ScanResult::Found;
+    }
+  }
+  const ScanResult result = ScanDirectory(directory, part, match);
+  const bool found = result == ScanResult::Found;
+  if (found || (result == ScanResult::Missing && Settled(status, now))) {
+    ScanMemo& memo = scanMemos[nextScanMemo];
+    nextScanMemo = (nextScanMemo + 1) % static_cast<int>(std::size(scanMemos));
+    memo = ScanMemo{true, status.st_dev, status.st_ino, status.st_mtim, status.st_ctim,
+                    std::string(part), found, found ? match : std::string()};
+  }
+  return result;
+}
+
+int StatError(int hostError) { return DosErrorOf(hostError, HostAccess::Open); }
+
+}  // namespace
+
+std::string HostPathOf(std::string_view dosName) {
+  std::string_view name = dosName;
+  const size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+
+  std::string out;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+    name.remove_prefix(2);
+    if (!name.empty() && IsSeparator(name[0])) {
+      out = "/";
+      name.remove_prefix(1);
+    } else if (name.empty()) {
+      return ".";  // the current directory of the drive
+    }
+  }
+  for (char c : name) out += c == '\\' ? '/' : c;
+  return out;
+}
+
+void ForgetDirectoryMatches() {
+  for (ScanMemo& memo : scanMemos) memo = ScanMemo{};
+  nextScanMemo = 0;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status) {
+  if (path.empty()) return kErrorFileNotFound;
+  const int wholeError = StatOf(path, status);
+  if (wholeError == 0) {
+    resolved = path;
+    return 0;
+  }
+  if (wholeError != ENOENT && wholeError != ENOTDIR) return StatError(wholeError);
+
+  // Some part is missing under its exact name: walk the parts.
+  std::vector<std::string_view> parts;
+  const std::string_view view(path);
+  for (size_t at = 0; at < view.size();) {
+    size_t end = view.find('/', at);
+    if (end == std::string_view::npos) end = view.size();
+    if (end > at) parts.push_back(view.substr(at, end - at));
+    at = end + 1;
+  }
+  const bool trailingSlash = view.back() == '/';
+  std::string current = view.front() == '/' ? "/" : "";
+  bool substituted = false;  // a part was replaced by its match in another case
+  bool statusKnown = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const bool last = i + 1 == parts.size() && !trailingSlash;
+    std::string candidate = Join(current, part);
+    statusKnown = false;
+    if (part == "." || part == "..") {
+      current = candidate;
+      continue;
+    }
+    // Every earlier part is a directory under its exact name, so the failed
+    // stat of the whole path already says that the last part is missing.
+    const bool knownMissing = last && !substituted;
+    if (!knownMissing) {
+      const int error = StatOf(candidate, status);
+      if (error == 0) {
+        if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
+        current = candidate;
+        statusKnown = true;
+        continue;
+      }
+      if (error == ENOTDIR) return kErrorPathNotFound;
+      if (error != ENOENT) return StatError(error);
+    }
+    std::string match;
+    bool matchKnown = false;
+    switch (FindIgnoringCase(current, part, match, status, matchKnown)) {
+      case ScanResult::NotDirectory:
+        return kErrorPathNotFound;
+      case ScanResult::Missing:
+      case ScanResult::Unread:
+        return last ? kErrorFileNotFound : kErrorPathNotFound;
+      case ScanResult::Found:
+        break;
+    }
+    current = Join(current, match);
+    substituted = true;
+    statusKnown = matchKnown && last;
+  }
+  if (trailingSlash) current += '/';
+  if (!statusKnown) {
+    if (const int error = StatOf(current, status)) {
+      if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
+      return error == ENOTDIR ? kErrorPathNotFound : StatError(error);
+    }
+  }
+  resolved = current;
+  return 0;
+}
+
+}  // namespace vantor

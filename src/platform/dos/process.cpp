@@ -1,0 +1,150 @@
+// DOS process services on the host: the command-line words, the environment
+// block with the installer's own path, the DOS version, and the end of a run.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pc/console.h"
+#include "platform/pc/console_host.h"
+#include "platform/dos/dos.h"
+
+namespace vantor {
+
+namespace {
+
+std::vector<std::string> words;
+uint8_t environmentBlock[kEnvironmentBlockSize];
+// The environment strings stay below DOS's 32 KiB so that the end of the
+// strings is always found by the search for two NULs in a row.
+constexpr size_t kEnvironmentStringsLimit = 32000;
+
+void DefaultTerminate(int code) {
+  if (ConsoleHost* host = CurrentConsoleHost()) host->Finish(code);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+TerminateHandler terminateHandler = DefaultTerminate;
+RuntimeErrorReporter runtimeErrorReporter = nullptr;
+
+// A Linux path in DOS form: "/" becomes "\".
+std::string DosForm(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+// PATH in DOS form: ";" between the entries and "\" in each.
+std::string DosPathList(std::string_view value) {
+  std::string out = DosForm(value);
+  for (char& c : out)
+    if (c == ':') c = ';';
+  return out;
+}
+
+void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
+  std::memset(environmentBlock, 0, sizeof environmentBlock);
+  std::vector<std::string> strings;
+  size_t used = 0;
+  auto add = [&](std::string s) {
+    if (s.empty() || used + s.size() + 1 > kEnvironmentStringsLimit) return false;
+    used += s.size() + 1;
+    strings.push_back(std::move(s));
+    return true;
+  };
+  // PATH first, so that it is never the variable left out of a large environment.
+  for (const char* const* e = envp; e && *e; ++e)
+    if (std::strncmp(*e, "PATH=", 5) == 0) {
+      std::string path = "PATH=" + DosPathList(*e + 5);
+      if (path.size() + 1 > kEnvironmentStringsLimit) {
+        // Keep the entries that fit, whole.
+        size_t cut = path.rfind(';', kEnvironmentStringsLimit - 2);
+        path.resize(cut == std::string::npos || cut < 5 ? 5 : cut);
+      }
+      add(path);
+    }
+  for (const char* const* e = envp; e && *e; ++e)
+    if (std::strncmp(*e, "PATH=", 5) != 0 && std::strchr(*e, '=') != nullptr && **e != '=') add(*e);
+
+  size_t at = 0;
+  for (const std::string& s : strings) {
+    std::memcpy(environmentBlock + at, s.data(), s.size());
+    at += s.size() + 1;  // its NUL
+  }
+  if (strings.empty()) at = 1;  // an empty environment is a lone NUL, then the pair's second
+  at += 1;                      // the NUL that ends the strings
+  environmentBlock[at] = 1;     // the word DOS puts before the program's path: one string
+  at += 2;
+  std::string own = DosForm(ownPath ? ownPath : "");
+  size_t room = kEnvironmentBlockSize - at - 1;
+  std::memcpy(environmentBlock + at, own.data(), own.size() < room ? own.size() : room);
+}
+
+std::string OwnExecutablePath() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void InitDosServices(int argc, const char* const* argv, const char* const* envp,
+                     const char* ownPath) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  words.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && static_cast<unsigned char>(line[i]) <= 32) ++i;
+    size_t start = i;
+    while (i < line.size() && static_cast<unsigned char>(line[i]) > 32) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  std::string own = ownPath ? std::string(ownPath) : OwnExecutablePath();
+  BuildEnvironmentBlock(envp, own.c_str());
+}
+
+int ArgumentCount() { return static_cast<int>(words.size()); }
+
+ShortString<255> Argument(int n) {
+  if (n < 1 || n > ArgumentCount()) return ShortString<255>();
+  return ShortString<255>(words[static_cast<size_t>(n - 1)]);
+}
+
+const uint8_t* EnvironmentBlock() { return environmentBlock; }
+uint16_t DosVersion() { return 5 * 256 + 0; }
+
+void SetTerminateHandler(TerminateHandler handler) {
+  terminateHandler = handler ? handler : DefaultTerminate;
+}
+
+void Terminate(int code) {
+  terminateHandler(code);
+  std::_Exit(code);  // a handler that returns still ends the process
+}
+
+void SetRuntimeErrorReporter(RuntimeErrorReporter reporter) { runtimeErrorReporter = reporter; }
+
+void RuntimeError(int number, DosService service, uint16_t location) {
+  char line[48];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", number % 1000,
+                static_cast<unsigned>(service), static_cast<unsigned>(location));
+  if (runtimeErrorReporter != nullptr) {
+    runtimeErrorReporter(line);
+  } else {
+    WriteText(line);
+    WriteNewLine();
+  }
+  Terminate(number);
+}
+
+}  // namespace vantor

@@ -1,0 +1,97 @@
+// What the terminal host writes: frames of the virtual screen, counted, and
+// the bytes a signal leaves behind after the frame last shown.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
+#include "platform/terminal/host.h"
+
+namespace vantor {
+
+// The ending and flag signals are held back between the writes, so a
+// handler runs only inside WaitToWrite, where an ending signal is a flag:
+// no handler writes into the middle of a frame. An ending signal that comes
+// while the terminal takes nothing stops the bytes there; what the terminal
+// has of a frame cut short is then ended by the cut bytes.
+TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
+  SignalBlock block;
+  if (sharedFlags_ >= 0) fcntl(out_, F_SETFL, sharedFlags_ | O_NONBLOCK);
+  const bool ending = EndSignal() != 0;  // the run's last bytes, after an ending signal
+  Sent result = Sent::Whole;
+  size_t done = 0;
+  bool stalling = false;  // since stallStart the terminal has taken nothing
+  Clock::time_point stallStart;
+  while (done < bytes.size()) {
+    ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      NoteFrameCut(done < bytes.size());
+      stalling = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // the terminal takes nothing for now
+      if (!ending) {
+        WaitToWrite(out_, wake_, -1);
+        if (EndSignal() == 0) continue;
+      } else if (!stalled_) {
+        if (!stalling) stallStart = Clock::now();
+        stalling = true;
+        long long left = kExitGraceMs - MillisecondsSince(stallStart);
+        if (left > 0) {
+          WaitToWrite(out_, wake_, static_cast<int>(left));
+          continue;
+        }
+        stalled_ = true;  // what is sent after this waits no more
+      }
+      result = Sent::Cut;
+    } else {
+      result = Sent::Gone;  // there is no one to tell
+    }
+    break;
+  }
+  if (sharedFlags_ >= 0) fcntl(out_, F_SETFL, sharedFlags_);
+  counts_.bytes += done;
+  cut_ = done > 0 && done < bytes.size();
+  NoteFrameCut(cut_);
+  return result;
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  if (Send(bytes) != Sent::Cut || finished_) return;
+  int code = 128 + EndSignal();
+  Finish(code);
+  Terminate(code);
+}
+
+void TerminalHost::SetExitBytes(int column, int row) {
+  std::string bytes;
+  presenter_.Leave(column, row, bytes);
+  SetSignalExitBytes(bytes);
+}
+
+void TerminalHost::Present() {
+  if (tooSmall_ || finished_) return;
+  SignalBlock block;
+  buffer_.clear();
+  presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
+  if (buffer_.empty()) return;
+  ++counts_.frames;
+  Write(buffer_);
+  SetExitBytes(CursorColumn(), CursorRow());
+}
+
+void TerminalHost::ClearAndPaint() {
+  SignalBlock block;
+  buffer_.clear();
+  presenter_.Clear(buffer_);
+  presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
+  ++counts_.frames;
+  Write(buffer_);
+  SetExitBytes(CursorColumn(), CursorRow());
+}
+
+}  // namespace vantor

@@ -1,0 +1,160 @@
+// The terminal host's start and end: taking over the terminal and handing it
+// back with the last screen standing.
+#include "platform/terminal/host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/pc/console.h"
+#include "platform/pc/screen_text.h"
+#include "platform/terminal/choice.h"
+#include "platform/terminal/terminfo.h"
+
+namespace vantor {
+
+namespace {
+
+// A descriptor of the host's own for writing to the terminal on `fd`, not
+// blocking: a new open of the same device, so that the flag does not reach
+// the shell and the other programs that share `fd`'s open file. Where the
+// device cannot be opened again (a terminal of another user, after su), a
+// duplicate of `fd`, whose file status flags come back in `sharedFlags`:
+// it is made non-blocking only while the host writes.
+int OpenOwnOutput(int fd, int& sharedFlags) {
+  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  sharedFlags = -1;
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int own = open(path.c_str(), kFlags);
+  if (own < 0) {
+    if (const char* name = ttyname(fd)) own = open(name, kFlags);
+  }
+  if (own >= 0) return own;
+  own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own >= 0) sharedFlags = fcntl(own, F_GETFL) & ~O_NONBLOCK;
+  return own;
+}
+
+std::string TermShown(const std::string& term) {
+  return term.empty() ? "TERM (not set)" : "TERM=" + term;
+}
+
+const char kSetInstead[] =
+    "Set TERM to your terminal's type (for example TERM=xterm-256color), or give\n"
+    "the keys on standard input for batch mode; see vantor(1).\n";
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
+                                                  std::string* refusal) {
+  auto refuse = [refusal](const std::string& why) {
+    if (refusal) *refusal = "vantor: " + why;
+    return nullptr;
+  };
+  if (!isatty(inputFd) || !isatty(outputFd))
+    return refuse("the keys or the screen are not on a terminal.\n");
+  TerminalEnvironment environment = ReadTerminalEnvironment();
+  if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, kStandInDescription))
+    return refuse(TermShown(environment.term) + " has no terminal description here, nor has " +
+                  kStandInDescription + ".\n" + kSetInstead);
+  TerminalProfile profile = ReadTerminalProfile(environment);
+  if (profile.cursorAddress.empty() || profile.clearScreen.empty()) {
+    UnloadTerminfo();
+    return refuse(TermShown(environment.term) + " cannot show the 80x25 screen: it has no " +
+                  (profile.cursorAddress.empty() ? "cursor addressing" : "way to clear it") +
+                  ".\n" + kSetInstead);
+  }
+
+  termios saved;
+  if (tcgetattr(inputFd, &saved) != 0)
+    return refuse(std::string("the terminal's modes cannot be read: ") + std::strerror(errno) +
+                  ".\n");
+  int sharedFlags = -1;
+  int own = OpenOwnOutput(outputFd, sharedFlags);
+  if (own < 0)
+    return refuse(std::string("the terminal cannot be written: ") + std::strerror(errno) + ".\n");
+  std::unique_ptr<TerminalHost> host(new TerminalHost(
+      inputFd, own, saved, profile, environment.utf8, IsLinuxConsole(environment.term)));
+  host->sharedFlags_ = sharedFlags;
+  if (!host->wake_.Open()) return refuse(std::string("no pipe: ") + std::strerror(errno) + ".\n");
+  host->Begin();
+  return host;
+}
+
+TerminalHost::TerminalHost(int inputFd, int outputFd, const termios& saved,
+                           const TerminalProfile& profile, bool utf8, bool linuxConsole)
+    : in_(inputFd),
+      out_(outputFd),
+      saved_(saved),
+      presenter_(profile),
+      decoder_(utf8),
+      linuxConsole_(linuxConsole) {
+  for (int i = 0; i < kTerminfoKeyCount; ++i)
+    decoder_.AddSequence(TerminfoString(kTerminfoKeys[i].name), kTerminfoKeys[i].scanCode);
+  // Cancel (CAN) ends an escape sequence cut in two; outside one it does
+  // nothing. The line-drawing set is left too, wherever the cut came.
+  cutBytes_ = "\x18";
+  if (profile.glyphs == GlyphSet::LineDrawing) cutBytes_ += profile.exitLineDrawing;
+}
+
+TerminalHost::~TerminalHost() { close(out_); }
+
+void TerminalHost::Begin() {
+  SetSignalExitBytes("");  // nothing to tidy before the first frame
+  SetSignalCutBytes(cutBytes_);
+  SetSignalTranscript(-1);
+  InstallTerminalSignals(in_, out_, sharedFlags_, wake_, saved_);
+  EnterRawMode();
+  SignalBlock block;
+  buffer_.clear();
+  presenter_.Clear(buffer_);  // the first frame paints the whole screen
+  Write(buffer_);
+  SetExitBytes(1, 1);
+  CheckSize(false);
+}
+
+void TerminalHost::WriteFinalScreenTo(int fd) {
+  transcriptFd_ = fd;
+  SetSignalTranscript(fd);
+}
+
+void TerminalHost::Finish(int) {
+  if (finished_) return;
+  finished_ = true;
+  SignalBlock block;
+  buffer_.clear();
+  if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
+  buffer_ += ToneStopBytes();
+  if (cut_) {  // only what tidies it
+    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+  } else if (tooSmall_) {  // the notice goes; the screen's text is left in its place
+    const TerminalProfile& p = presenter_.profile();
+    buffer_ += p.resetAttributes + p.clearScreen + p.showCursor;
+    buffer_ += presenter_.PlainText(ScreenMemory());
+  } else {
+    presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
+    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+  }
+  if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
+    buffer_.clear();
+    if (cut_) buffer_ += cutBytes_;
+    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+    Send(buffer_);
+  }
+  RestoreModes();
+
+  if (transcriptFd_ < 0) return;
+  SetSignalTranscript(-1);
+  std::string text = ScreenAsText();
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = write(transcriptFd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace vantor

@@ -1,0 +1,162 @@
+// The terminal host: the virtual PC screen shown on a terminal, keys read
+// from standard input in raw mode. The terminal is cleared when the run
+// starts, the 80x25 screen stands at its top left, and when the run ends the
+// last screen stays visible with the terminal's modes as they were found.
+// Frames are written through a descriptor of the host's own that never
+// blocks: while the terminal takes nothing, the host waits for room with the
+// ending signals let through, so that a kill ends a stalled run at once.
+// The host's jobs have a file each, terminal_*.cpp, named below where they
+// are declared.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <termios.h>
+#include <vector>
+
+#include "platform/pc/console_host.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/signals.h"
+
+namespace vantor {
+
+class TerminalHost : public ConsoleHost {
+ public:
+  // Takes over the terminal: keys from inputFd, the screen drawn on
+  // outputFd (both a terminal). Null, with the terminal untouched and the
+  // reason in `refusal` (a message for the user naming TERM), when they are
+  // not a terminal that can be driven: neither TERM's terminfo description
+  // nor its stand-in is installed, the one loaded lacks cursor addressing or
+  // clearing, or the modes cannot be read.
+  static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd,
+                                             std::string* refusal = nullptr);
+  ~TerminalHost() override;
+
+  bool Monochrome() const override {
+    return presenter_.profile().colours == ColourDepth::Monochrome;
+  }
+  // The key queue is read into only while it holds fewer codes than this;
+  // the rest waits in the terminal.
+  static constexpr size_t kTypeAheadKeys = 1024;
+
+  int NextKey() override;                      // terminal_keys.cpp
+  bool KeyWaiting() override;                  // terminal_keys.cpp
+  void StartTone(unsigned hertz) override;     // terminal_tone.cpp
+  void StopTone() override;                    // terminal_tone.cpp
+  void Delay(unsigned milliseconds) override;  // terminal_wait.cpp
+  void Present() override;                     // terminal_frames.cpp
+  void Finish(int exitCode) override;          // terminal_host.cpp
+
+  // When the run ends, the final screen is also written to this descriptor
+  // as text (standard output when it is not the terminal), after the
+  // terminal is restored; an ending signal writes it too.
+  void WriteFinalScreenTo(int fd);             // terminal_host.cpp
+
+  // What has gone to the terminal so far: frames (screens presented that
+  // needed any bytes) and bytes in all.
+  struct OutputCounts {
+    uint64_t frames = 0;
+    uint64_t bytes = 0;
+  };
+  const OutputCounts& outputCounts() const { return counts_; }
+  // What has been asked of the terminal's input so far: polls that watched
+  // it, reads of it, and the most key codes queued at once.
+  struct InputCounts {
+    uint64_t polls = 0;
+    uint64_t reads = 0;
+    size_t mostQueued = 0;
+  };
+  const InputCounts& inputCounts() const { return inputCounts_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static long long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  }
+
+  TerminalHost(int inputFd, int outputFd, const termios& saved, const TerminalProfile& profile,
+               bool utf8, bool linuxConsole);
+  // terminal_host.cpp: installs the signal handlers, enters raw mode and
+  // clears the terminal.
+  void Begin();
+
+  // terminal_modes.cpp
+  void EnterRawMode();
+  void RestoreModes();
+
+  // terminal_frames.cpp: Send writes all the bytes, waiting for room for
+  // as long as it takes; an ending signal that comes meanwhile stops it
+  // (Cut). Once an ending signal has come, it waits for room only until the
+  // terminal has taken nothing for kExitGraceMs (Cut; after that, sends wait
+  // no more). Write sends a frame and ends the run when an ending signal
+  // cut it.
+  enum class Sent { Whole, Gone, Cut };
+  Sent Send(std::string_view bytes);
+  void Write(std::string_view bytes);
+  void ClearAndPaint();
+  // What a signal handler writes if the run ends before the next frame.
+  void SetExitBytes(int column, int row);
+
+  // terminal_size.cpp: re-reads the terminal's size: below 80x25 the notice
+  // replaces the screen; otherwise the screen is painted afresh if asked or
+  // if the notice had replaced it.
+  void CheckSize(bool repaint);
+  void ShowNotice(int width, int height);
+
+  // terminal_wait.cpp: handles what signals asked for, then waits until
+  // input can be read (true), the time is up or a signal comes (false); a
+  // negative time never ends by itself. A wait for input while the size
+  // notice shows returns false at once unless whileTooSmall says so: the
+  // caller goes on to wait for the size.
+  bool Wait(int milliseconds, bool forInput, bool whileTooSmall = false);
+  void HandleSignals();
+
+  // terminal_suspend.cpp
+  void Suspend();
+
+  // terminal_keys.cpp: InputWaiting polls the input without waiting;
+  // ReadInput reads once, as much as the queue has room for, and decodes
+  // it into the queue; ExpireHeldInput takes an escape sequence left
+  // incomplete past the escape delay as it stands. Queue puts what they
+  // decoded in the queue, Ctrl-Z suspending at once.
+  bool InputWaiting();
+  void ReadInput();
+  void ExpireHeldInput();
+  void Queue();
+  int TakeKey();
+
+  // terminal_tone.cpp: what silences a sounding tone ("" when nothing does).
+  std::string ToneStopBytes() const;
+
+  int in_, out_;  // out_ is the host's own non-blocking descriptor
+  int sharedFlags_ = -1;  // or, when it shares its open file, that file's flags
+  termios saved_;
+  ScreenPresenter presenter_;
+  KeyDecoder decoder_;
+  int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
+  bool linuxConsole_;
+  WakePipe wake_;
+  std::deque<int> keys_;
+  std::vector<int> decoded_;  // what one read or expiry decoded
+  bool moreInputMayWait_ = true;  // input may have come since the last read
+  bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
+  Clock::time_point lastInput_{};
+  bool tooSmall_ = false;
+  bool toneSounding_ = false;
+  bool finished_ = false;
+  bool cut_ = false;      // the last frame sent is only partly written
+  bool stalled_ = false;  // the terminal took nothing for kExitGraceMs at the end
+  std::string cutBytes_;  // what ends a cut frame: CAN and, in the line-drawing set, its exit
+  int transcriptFd_ = -1;
+  std::string buffer_;
+  OutputCounts counts_;
+  InputCounts inputCounts_;
+};
+
+}  // namespace vantor

@@ -1,0 +1,22 @@
+// Suspending the run: Ctrl-Z typed, or SIGTSTP from outside.
+#include "platform/pc/console.h"
+#include "platform/terminal/host.h"
+
+namespace vantor {
+
+// The terminal as it was found, the process stopped; on continuing, raw mode
+// again and the whole screen painted afresh.
+void TerminalHost::Suspend() {
+  {
+    SignalBlock block;
+    buffer_.clear();
+    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+    Write(buffer_);
+    RestoreModes();
+  }
+  StopAsTheTerminalWould();
+  EnterRawMode();
+  CheckSize(true);
+}
+
+}  // namespace vantor

@@ -1,0 +1,336 @@
+// The terminal host on a pseudo-terminal in this process: what the core sees
+// of the keys typed, when frames are sent, the tone, and the terminal's modes
+// at the end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc/console.h"
+#include "platform/terminal/host.h"
+#include "platform/terminal/terminfo.h"
+#include "pseudo_terminal.h"
+
+namespace vantor {
+namespace {
+
+using testing::PseudoTerminal;
+
+struct HostOnPty {
+  PseudoTerminal pty;
+  std::string modesBefore;
+  std::unique_ptr<TerminalHost> host;
+  explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
+                     const char* locale = "C.UTF-8", const char* escDelay = nullptr) {
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", locale, 1);
+    setenv("NO_COLOR", noColor, 1);
+    unsetenv("COLORTERM");
+    if (escDelay)
+      setenv("ESCDELAY", escDelay, 1);
+    else
+      unsetenv("ESCDELAY");
+    modesBefore = pty.Modes();
+    host = TerminalHost::Start(pty.slave(), pty.slave());
+    if (host) {
+      InstallConsoleHost(host.get());
+      ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
+    }
+    pty.Output();  // the clear at the start
+  }
+  ~HostOnPty() {
+    if (host) host->Finish(0);
+    InstallConsoleHost(nullptr);
+    UnloadTerminfo();
+  }
+};
+
+TEST(TerminalHost, GivesTheCoreItsKeyCodes) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  EXPECT_FALSE(t.host->Monochrome());
+  t.pty.Type("\x1b[A");
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_TRUE(t.host->KeyWaiting());  // the scan code waits after the 0
+  EXPECT_EQ(t.host->NextKey(), 72);
+
+  t.pty.Type(std::string("\0x", 2));  // Ctrl-Space, then x typed ahead
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_FALSE(t.host->KeyWaiting());  // a lone 0: nothing waits after it
+  EXPECT_FALSE(t.host->KeyWaiting());
+  EXPECT_EQ(t.host->NextKey(), 'x');
+
+  t.pty.Type("\x7f\r\x03");
+  EXPECT_EQ(t.host->NextKey(), 8);
+  EXPECT_EQ(t.host->NextKey(), 13);
+  EXPECT_EQ(t.host->NextKey(), kKeyBreak);
+
+  t.pty.Type("\x1b");  // a plain Esc, told apart by the time nothing follows it
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.host->NextKey(), 27);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kDefaultEscapeDelayMs));
+}
+
+TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* escDelay;
+    int delayMs, gapMs;
+  } cases[] = {{nullptr, kDefaultEscapeDelayMs, 60}, {"400", 400, 250}};
+  for (const auto& c : cases) {
+    HostOnPty t("xterm-256color", "", "C.UTF-8", c.escDelay);
+    ASSERT_TRUE(t.host);
+    // Down, one byte every gapMs. A loaded machine may stretch a gap past
+    // the delay; such a try tells nothing and is made again.
+    bool told = false;
+    for (int attempt = 0; attempt < 5 && !told; ++attempt) {
+      Clock::duration longestGap{};
+      std::thread typist([&] {
+        Clock::time_point last = Clock::now();
+        t.pty.Type("\x1b");
+        for (const char* byte : {"[", "B"}) {
+          std::this_thread::sleep_until(last + std::chrono::milliseconds(c.gapMs));
+          Clock::time_point now = Clock::now();
+          t.pty.Type(byte);
+          longestGap = std::max(longestGap, now - last);
+          last = now;
+        }
+      });
+      std::vector<int> keys = {t.host->NextKey(), t.host->NextKey()};
+      if (keys[0] == kKeyEsc) keys.push_back(t.host->NextKey());  // and '[' and 'B'
+      typist.join();
+      if (longestGap >= std::chrono::milliseconds(c.delayMs)) continue;
+      EXPECT_EQ(keys, (std::vector<int>{0, kScanDown})) << "gaps of " << c.gapMs << " ms";
+      told = true;
+    }
+    EXPECT_TRUE(told) << "no try kept the gaps below " << c.delayMs << " ms";
+
+    t.pty.Type("\x1b");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(t.host->NextKey(), kKeyEsc);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.delayMs));
+  }
+}
+
+TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  WriteText("hello");
+  t.pty.Type("ab");
+  EXPECT_TRUE(t.host->KeyWaiting());
+  EXPECT_EQ(t.host->NextKey(), 'a');
+  EXPECT_EQ(t.host->NextKey(), 'b');
+  EXPECT_EQ(t.pty.Output(50), "");  // typed ahead: no frame in between
+
+  std::thread typist([&t] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.pty.Type("c");
+  });
+  EXPECT_EQ(t.host->NextKey(), 'c');
+  typist.join();
+  std::string frame = t.pty.Output();
+  EXPECT_NE(frame.find("hello"), std::string::npos);  // shown before the wait
+  EXPECT_EQ(t.pty.Output(50), "");
+
+  t.pty.Type("d");  // kept through a delay
+  t.host->Delay(30);
+  EXPECT_EQ(t.host->NextKey(), 'd');
+}
+
+TEST(TerminalHost, WaitsOnlyWhenItsQueueIsEmptyAndReadsWhatWaitsAtOnce) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("abc\x1b[B");
+  pollfd typed = {t.pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
+  const TerminalHost::InputCounts before = t.host->inputCounts();
+  for (int key : {int{'a'}, int{'b'}, int{'c'}, 0, int{kScanDown}}) EXPECT_EQ(t.host->NextKey(), key);
+  EXPECT_EQ(t.host->inputCounts().polls - before.polls, 1u);  // the look that found them
+  EXPECT_EQ(t.host->inputCounts().reads - before.reads, 1u);
+}
+
+TEST(TerminalHost, TakesABurstFarBeyondItsQueueWithoutLosingAKey) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  // Letters and arrows in a pattern that a lost, doubled or reordered key
+  // shows in; the arrows' bytes fall across the reads' ends too.
+  std::string bytes;
+  std::vector<int> expected;
+  for (size_t i = 0; i < 20 * TerminalHost::kTypeAheadKeys; ++i) {
+    if (i % 5 == 4) {
+      bytes += "\x1b[B";
+      expected.insert(expected.end(), {0, kScanDown});
+    } else {
+      bytes += static_cast<char>('a' + i % 26);
+      expected.push_back(bytes.back());
+    }
+  }
+  std::thread typist([&] { t.pty.Type(bytes); });  // held up by the terminal until it is read
+  std::vector<int> keys;
+  while (keys.size() < expected.size()) keys.push_back(t.host->NextKey());
+  typist.join();
+  EXPECT_EQ(keys, expected);
+  EXPECT_FALSE(t.host->KeyWaiting());
+  // At most the bound, and the codes of a sequence held across two reads.
+  EXPECT_LE(t.host->inputCounts().mostQueued, TerminalHost::kTypeAheadKeys + 2);
+}
+
+TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
+  WriteText("on the screen");
+  t.host->Present();
+  t.pty.Output();
+  MoveCursor(30, 5);
+  WriteText("last words");
+  t.host->Finish(0);
+  std::string out = t.pty.Output();
+  EXPECT_NE(out.find("last words"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // never cleared at the end
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  // The shape back to the terminal's own default (style 0), the one its
+  // user chose; xterm-256color's Se would make it a steady block.
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
+  EXPECT_EQ(t.pty.Modes(), t.modesBefore);
+  t.host->Finish(0);  // a second end changes nothing
+  EXPECT_EQ(t.pty.Output(50), "");
+}
+
+TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
+  struct Case {
+    const char* term;
+    std::string start, stop;
+  } cases[] = {
+      {"linux", "\x1b[10;1200]\x1b[11;60]\a", "\x1b[10]\x1b[11]"},
+      {"xterm-256color", "\a", ""},
+  };
+  for (const Case& c : cases) {
+    HostOnPty t(c.term);
+    ASSERT_TRUE(t.host) << c.term;
+    t.host->Present();
+    t.pty.Output();
+    t.host->StartTone(1200);
+    EXPECT_EQ(t.pty.Output(), c.start) << c.term;
+    t.host->StopTone();
+    EXPECT_EQ(t.pty.Output(50), c.stop) << c.term;
+  }
+}
+
+TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
+  {
+    HostOnPty t("xterm-256color", "1");
+    ASSERT_TRUE(t.host);
+    EXPECT_TRUE(t.host->Monochrome());
+  }
+  {
+    HostOnPty t("vt100");
+    ASSERT_TRUE(t.host);
+    EXPECT_TRUE(t.host->Monochrome());
+  }
+  {
+    HostOnPty t("dumb");  // no cursor addressing
+    EXPECT_FALSE(t.host);
+    EXPECT_EQ(t.pty.Modes(), t.modesBefore);
+    EXPECT_EQ(t.pty.Output(50), "");
+    std::string refusal;
+    EXPECT_FALSE(TerminalHost::Start(t.pty.slave(), t.pty.slave(), &refusal));
+    EXPECT_NE(refusal.find("TERM=dumb cannot show the 80x25 screen"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("cursor addressing"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("TERM=xterm-256color"), std::string::npos) << refusal;
+  }
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_FALSE(TerminalHost::Start(pipeFds[0], pipeFds[1]));
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  auto later = [](int ms, auto action) {
+    return std::thread([ms, action] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      action();
+    });
+  };
+  t.pty.Resize(70, 20);
+  std::thread typist = later(100, [&t] { t.pty.Type("ab"); });
+  std::thread enlarger = later(250, [&t] { t.pty.Resize(80, 25); });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(t.host->NextKey(), 'a');  // kept until the screen is back
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(t.host->NextKey(), 'b');
+  typist.join();
+  enlarger.join();
+  EXPECT_NE(t.pty.Output().find("at least 80x25; this one is 70x20"), std::string::npos);
+
+  t.pty.Resize(70, 20);
+  typist = later(100, [&t] { t.pty.Type("xy\x03z"); });
+  EXPECT_EQ(t.host->NextKey(), kKeyBreak);  // with the window still too small
+  typist.join();
+}
+
+// Terminals that do not brighten bold (kitty, alacritty, VTE) would show
+// the bright half of the colours as the dark one under 8-colour xterm's bold;
+// the stand-in has 256 colours. A description of 8 colours keeps bold.
+TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsXterm256) {
+  struct Case {
+    const char* term;
+    const char* yellow;  // how attribute 0x0E's foreground is sent
+  } cases[] = {
+      {"vantor-unknown", "38;5;227"},
+      {"vantor-unknown-256color", "38;5;227"},
+      {"", "38;5;227"},  // TERM empty, as good as not set
+      {"xterm", "33;1"},
+  };
+  for (const Case& c : cases) {
+    HostOnPty t(c.term);
+    ASSERT_TRUE(t.host) << c.term;
+    EXPECT_FALSE(t.host->Monochrome()) << c.term;
+    TextAttribute = 0x0E;
+    WriteText("hi");
+    MoveCursor(40, 12);
+    t.host->Present();
+    std::string out = t.pty.Output();
+    EXPECT_NE(out.find(c.yellow), std::string::npos) << c.term << ": " << out;
+    EXPECT_NE(out.find("\x1b[12;40H"), std::string::npos) << c.term << ": " << out;  // cup
+  }
+}
+
+TEST(TerminalHost, TakesTheCharacterSetFromALocaleNotInstalledHere) {
+  struct Case {
+    const char* locale;
+    std::string halfBlock;  // how character 221 is sent
+  } cases[] = {
+      {"xx_NOWHERE.UTF-8", "\xe2\x96\x8c"},
+      {"xx_NOWHERE.utf8", "\xe2\x96\x8c"},
+      {"xx_NOWHERE.ISO-8859-1", "\x1b(0x"},  // the line-drawing set
+  };
+  for (const Case& c : cases) {
+    HostOnPty t("xterm-256color", "", c.locale);
+    ASSERT_TRUE(t.host) << c.locale;
+    WriteChar(221);
+    t.host->Present();
+    EXPECT_NE(t.pty.Output().find(c.halfBlock), std::string::npos) << c.locale;
+  }
+}
+
+}  // namespace
+}  // namespace vantor
