@@ -16,6 +16,7 @@
 #include "platform/dos/dos.h"
 #include "platform/terminal/terminfo.h"
 #include "sample_target.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor::bench {
 

@@ -11,6 +11,7 @@
 #include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target/switches.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

@@ -11,6 +11,7 @@
 #include "target/defaults.h"
 #include "target/flags.h"
 #include "target/switches.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

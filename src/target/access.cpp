@@ -4,6 +4,7 @@
 #include "platform/pc/console.h"
 #include "platform/stdio/text_output.h"
 #include "state/state.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

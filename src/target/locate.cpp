@@ -11,6 +11,7 @@
 #include "state/state.h"
 #include "platform/pc/console.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

@@ -6,6 +6,7 @@
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

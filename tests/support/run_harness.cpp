@@ -17,6 +17,7 @@
 #include "platform/stdio/silent_host.h"
 #include "platform/stdio/text_output.h"
 #include "quiet_host.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor::testing {
 

@@ -213,10 +213,6 @@ uint16_t DosVersion();  // major * 256 + minor: 5.0
 int ArgumentCount();
 ShortString<255> Argument(int n);
 
-// Ends the process (or, in tests, the run) with this exit code, through the
-// console host's Finish.
-[[noreturn]] void Terminate(int code);
-
 // Reports a failed file operation on the screen and ends the run with the
 // error number as exit code.
 [[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
@@ -236,10 +232,5 @@ void InitDosServices(int argc, const char* const* argv, const char* const* envp,
 // by reading directories. A run starts with it (StartRun), so that runs in one
 // process start alike.
 void ResetDosServices();
-
-// How Terminate leaves: by default it finishes the host and exits the process.
-// Tests install a handler that throws, to end a run without ending the test.
-using TerminateHandler = void (*)(int code);
-void SetTerminateHandler(TerminateHandler handler);
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 // DOS process services on the host: the command-line words, the environment
-// block with the installer's own path, the DOS version, and the end of a run.
+// block with the installer's own path, the DOS version, and the report of
+// a failed file operation.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "platform/pc/console.h"
-#include "platform/pc/console_host.h"
+#include "platform/pc/terminate.h"
 #include "platform/dos/dos.h"
 
 namespace vantor {
@@ -23,12 +24,6 @@ uint8_t environmentBlock[kEnvironmentBlockSize];
 // strings is always found by the search for two NULs in a row.
 constexpr size_t kEnvironmentStringsLimit = 32000;
 
-void DefaultTerminate(int code) {
-  if (ConsoleHost* host = CurrentConsoleHost()) host->Finish(code);
-  std::fflush(nullptr);
-  std::_Exit(code);
-}
-TerminateHandler terminateHandler = DefaultTerminate;
 RuntimeErrorReporter runtimeErrorReporter = nullptr;
 
 // A Linux path in DOS form: "/" becomes "\".
@@ -122,15 +117,6 @@ ShortString<255> Argument(int n) {
 
 const uint8_t* EnvironmentBlock() { return environmentBlock; }
 uint16_t DosVersion() { return 5 * 256 + 0; }
-
-void SetTerminateHandler(TerminateHandler handler) {
-  terminateHandler = handler ? handler : DefaultTerminate;
-}
-
-void Terminate(int code) {
-  terminateHandler(code);
-  std::_Exit(code);  // a handler that returns still ends the process
-}
 
 void SetRuntimeErrorReporter(RuntimeErrorReporter reporter) { runtimeErrorReporter = reporter; }
 

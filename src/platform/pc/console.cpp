@@ -5,7 +5,7 @@
 
 #include "platform/pc/console.h"
 #include "platform/pc/console_host.h"
-#include "platform/dos/dos.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/pc/terminate.h"
 #include "platform/terminal/host.h"
 
 namespace vantor {
@@ -61,10 +61,7 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-  if (Send(bytes) != Sent::Cut || finished_) return;
-  int code = 128 + EndSignal();
-  Finish(code);
-  Terminate(code);
+  if (Send(bytes) == Sent::Cut) Terminate(128 + EndSignal());  // which finishes the host
 }
 
 void TerminalHost::SetExitBytes(int column, int row) {
@@ -74,7 +71,7 @@ void TerminalHost::SetExitBytes(int column, int row) {
 }
 
 void TerminalHost::Present() {
-  if (tooSmall_ || finished_) return;
+  if (tooSmall_) return;
   SignalBlock block;
   buffer_.clear();
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);

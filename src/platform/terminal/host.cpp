@@ -122,8 +122,6 @@ void TerminalHost::WriteFinalScreenTo(int fd) {
 }
 
 void TerminalHost::Finish(int) {
-  if (finished_) return;
-  finished_ = true;
   SignalBlock block;
   buffer_.clear();
   if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame

@@ -149,7 +149,6 @@ class TerminalHost : public ConsoleHost {
   Clock::time_point lastInput_{};
   bool tooSmall_ = false;
   bool toneSounding_ = false;
-  bool finished_ = false;
   bool cut_ = false;      // the last frame sent is only partly written
   bool stalled_ = false;  // the terminal took nothing for kExitGraceMs at the end
   std::string cutBytes_;  // what ends a cut frame: CAN and, in the line-drawing set, its exit

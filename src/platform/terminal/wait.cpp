@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/dos/dos.h"
+#include "platform/pc/terminate.h"
 #include "platform/terminal/host.h"
 
 namespace vantor {

@@ -208,8 +208,7 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
   EXPECT_EQ(t.pty.Modes(), t.modesBefore);
-  t.host->Finish(0);  // a second end changes nothing
-  EXPECT_EQ(t.pty.Output(50), "");
+  t.host.reset();  // the run has ended: nothing finishes the host again
 }
 
 TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
