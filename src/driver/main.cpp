@@ -17,13 +17,9 @@
 #include "platform/dos/dos.h"
 #include "platform/stdio/silent_host.h"
 #include "platform/terminal/host.h"
+#include "platform/pc/exit_status.h"
 
 namespace {
-
-// The exit status when standard input is a terminal that cannot show the
-// screen (TERM=dumb, say): apart from the DOS error numbers, 255 and 128
-// plus a signal's number.
-constexpr int kExitNoTerminal = 78;
 
 const char kUsage[] =
     "Usage: vantor [--file PATH] [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I] [/MOUSE]\n"
@@ -99,7 +95,7 @@ int PrintText(const char* text) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   const int error = errno;
   std::fprintf(stderr, "vantor: write error: %s\n", std::strerror(error != 0 ? error : EIO));
-  return 1;
+  return vantor::kExitOutputFailed;
 }
 
 }  // namespace
@@ -146,7 +142,7 @@ int main(int argc, char** argv, char** envp) {
     if (screen != STDOUT_FILENO && screen != STDIN_FILENO) close(screen);  // the host has its own
     if (!terminal) {
       std::fputs(refusal.c_str(), stderr);
-      return kExitNoTerminal;
+      return vantor::kExitNoTerminal;
     }
     if (!outputIsTerminal) terminal->WriteFinalScreenTo(STDOUT_FILENO);
   }

@@ -12,6 +12,7 @@
 #include "target/defaults.h"
 #include "target/switches.h"
 #include "platform/pc/terminate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -65,7 +66,7 @@ void RunSequence() {
   DefaultsMenu();
   ShowCursor();
   TextAttribute = ColourRole[5];
-  Terminate(0);
+  Terminate(kExitNormal);
 }
 
 }  // namespace vantor

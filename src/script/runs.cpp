@@ -12,6 +12,7 @@
 #include "target/flags.h"
 #include "target/switches.h"
 #include "platform/pc/terminate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -252,7 +253,7 @@ void WriteNamedSettings() {
     ReportProblem("write error", ErrorText(error));
     Terminate(kExitOutputFailed);
   }
-  Terminate(0);
+  Terminate(kExitNormal);
 }
 
 }  // namespace
@@ -345,7 +346,7 @@ void RunScript(const LongOptions& options) {
   }
   if (!CheckPairsWithTarget()) Terminate(kExitBadUsage);
   WriteNamedSettings();
-  Terminate(0);
+  Terminate(kExitNormal);
 }
 
 int CheckTargetPath(const char* path) {

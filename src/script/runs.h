@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/pc/exit_status.h"
+
 namespace vantor {
 
 enum class RunMode : uint8_t { Interactive, Show, Set };
-
-// Exit status of a command line the long options cannot take, and of a
-// pair --set cannot take: nothing is written.
-inline constexpr int kExitBadUsage = 2;
-// Exit status when standard output cannot take what --show prints.
-inline constexpr int kExitOutputFailed = 1;
 
 struct LongOptions {
   static constexpr int kMaxPairs = 256;

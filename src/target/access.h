@@ -5,17 +5,17 @@
 
 #include "platform/dos/dos.h"
 #include "target/locate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
-// Exit statuses of a target that cannot be used, apart from the DOS error
-// numbers (2 to 162), 75 (kExitWriteLost), 78, 255 and 128 plus a signal's
-// number.
+// What makes a target unusable; each is also the exit status of a script
+// run it ends.
 enum TargetProblem : int {
-  kTargetNotFound = 90,
-  kTargetNotRegular = 91,
-  kTargetNotWritable = 92,
-  kTargetWrongVersion = 93,
+  kTargetNotFound = kExitTargetNotFound,
+  kTargetNotRegular = kExitTargetNotRegular,
+  kTargetNotWritable = kExitTargetNotWritable,
+  kTargetWrongVersion = kExitTargetWrongVersion,
 };
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the

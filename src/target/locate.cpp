@@ -12,6 +12,7 @@
 #include "platform/pc/console.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/terminate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -152,7 +153,7 @@ void PromptForTargetName() {
   EditLine(TargetFileName, 12, CursorColumn(), CursorRow(), KeySet{13}, lastKey);
   if (TargetFileName.Empty()) {
     ShowCursor();
-    Terminate(0);
+    Terminate(kExitNormal);
   }
   if (TargetFileName.Find('.') == 0) TargetFileName.Append(".EXE");
   TargetFileName.UpperCase();

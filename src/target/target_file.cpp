@@ -7,6 +7,7 @@
 #include "target/locate.h"
 #include "target/marker_scan.h"
 #include "platform/pc/terminate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -40,7 +41,7 @@ void RefuseTarget(std::string_view message) {
   WriteText(message);
   WriteNewLine();
   WriteNewLine();
-  Terminate(0);
+  Terminate(kExitNormal);
 }
 
 void LoseWrite(const PathText& name, LostWrite why) {

@@ -21,6 +21,7 @@
 #include "run_harness.h"
 #include "screen_checks.h"
 #include "sample_target.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 namespace {

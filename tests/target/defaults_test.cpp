@@ -13,6 +13,7 @@
 #include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 namespace {

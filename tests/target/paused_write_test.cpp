@@ -18,6 +18,7 @@
 #include "state/state.h"
 #include "target/switches.h"
 #include "target_fixture.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 namespace {

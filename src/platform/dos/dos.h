@@ -53,11 +53,6 @@ enum DosError : int {
   kErrorDeviceBase = 150,  // 150 and up: device errors
 };
 
-// The exit status of a run whose confirmed write could not go ahead: the
-// target was gone, no longer opened for reading and writing, or no longer
-// held what was read. Apart from every runtime error number, 255 and 128+n.
-inline constexpr int kExitWriteLost = 75;
-
 // The services, numbered; the number is also the first group of the code
 // location in a runtime error report.
 enum class DosService : uint8_t {

@@ -6,6 +6,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/console_host.h"
 #include "platform/pc/terminate.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -194,7 +195,7 @@ uint8_t ReadKey() {
   if (key == kKeyBreak) {
     WriteText("^C");
     WriteNewLine();
-    Terminate(255);
+    Terminate(kExitBreak);
   }
   return static_cast<uint8_t>(key);
 }

@@ -8,6 +8,7 @@
 #include "platform/pc/console.h"
 #include "platform/pc/terminate.h"
 #include "platform/terminal/host.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -61,7 +62,7 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-  if (Send(bytes) == Sent::Cut) Terminate(128 + EndSignal());  // which finishes the host
+  if (Send(bytes) == Sent::Cut) Terminate(ExitForSignal(EndSignal()));  // which finishes the host
 }
 
 void TerminalHost::SetExitBytes(int column, int row) {

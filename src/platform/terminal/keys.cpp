@@ -13,6 +13,7 @@
 
 #include "platform/pc/terminate.h"
 #include "platform/terminal/host.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -32,7 +33,7 @@ void TerminalHost::ReadInput() {
   ++inputCounts_.reads;
   ssize_t n = read(in_, bytes, room);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n <= 0) Terminate(128 + SIGHUP);  // the terminal has gone away
+  if (n <= 0) Terminate(ExitForSignal(SIGHUP));  // the terminal has gone away
   // A read that took less than it asked for took all that was waiting.
   moreInputMayWait_ = static_cast<size_t>(n) == room;
   decoded_.clear();

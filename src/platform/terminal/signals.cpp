@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pc/screen_text.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -124,7 +125,7 @@ void OnEndSignal(int signal) {
   }
   RestoreTerminalFromHandler();
   WriteTranscriptFromHandler();
-  _exit(128 + signal);
+  _exit(ExitForSignal(signal));
 }
 
 // Returning delivers the fault raised here again (held back until then)

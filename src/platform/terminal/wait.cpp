@@ -7,6 +7,7 @@
 
 #include "platform/pc/terminate.h"
 #include "platform/terminal/host.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 
@@ -24,14 +25,14 @@ bool TerminalHost::Wait(int milliseconds, bool forInput, bool whileTooSmall) {
   }
   NoteWaiting(false);
   if (ready < 0 && errno != EINTR && errno != EAGAIN)
-    Terminate(128 + SIGHUP);  // nothing left to wait on
+    Terminate(ExitForSignal(SIGHUP));  // nothing left to wait on
   if (ready > 0 && (fds[0].revents & POLLIN) != 0) wake_.Drain();
   HandleSignals();
   return ready > 0 && forInput && fds[1].revents != 0;
 }
 
 void TerminalHost::HandleSignals() {
-  if (int signal = EndSignal(); signal != 0) Terminate(128 + signal);
+  if (int signal = EndSignal(); signal != 0) Terminate(ExitForSignal(signal));
   if (TakeSuspendRequest()) Suspend();
   if (TakeContinued()) {  // stopped and continued from outside: the modes may be gone
     EnterRawMode();
