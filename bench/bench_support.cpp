@@ -13,7 +13,7 @@
 #include "state/state.h"
 #include "platform/pc/console.h"
 #include "host_faults.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 #include "platform/terminal/terminfo.h"
 #include "sample_target.h"
 #include "platform/pc/terminate.h"

@@ -18,7 +18,6 @@
 #include "driver/run.h"
 #include "state/state.h"
 #include "platform/stdio/batch_host.h"
-#include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target/switches.h"
 

@@ -7,7 +7,7 @@
 
 #include "host_faults.h"
 #include "memory_files.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 #include "quiet_host.h"
 #include "reference_layout.h"
 #include "state/state.h"

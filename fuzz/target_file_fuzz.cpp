@@ -10,7 +10,6 @@
 
 #include "state/state.h"
 #include "fuzz_support.h"
-#include "platform/dos/dos.h"
 #include "run_harness.h"
 #include "target/defaults.h"
 #include "target/marker_scan.h"

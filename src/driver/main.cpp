@@ -14,7 +14,7 @@
 #include "state/state.h"
 #include "platform/stdio/batch_host.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 #include "platform/stdio/silent_host.h"
 #include "platform/terminal/host.h"
 #include "platform/pc/exit_status.h"

@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "editor/menu.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 #include "target/defaults.h"
 #include "target/switches.h"
 #include "platform/pc/terminate.h"

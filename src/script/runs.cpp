@@ -4,7 +4,8 @@
 
 #include "editor/menu.h"
 #include "script/settings.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/host_paths.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/stdio/text_output.h"
 #include "state/state.h"
 #include "target/access.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
 #include "platform/pc/short_string.h"
 
 namespace vantor {

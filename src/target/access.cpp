@@ -5,6 +5,7 @@
 #include "platform/stdio/text_output.h"
 #include "state/state.h"
 #include "platform/pc/terminate.h"
+#include "platform/dos/host_paths.h"
 
 namespace vantor {
 

@@ -3,7 +3,7 @@
 // opening it, and ending a run whose target cannot be used.
 #pragma once
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/locate.h"
 #include "platform/pc/exit_status.h"
 

@@ -9,7 +9,7 @@
 #include "console/helpers.h"
 #include "state/state.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/switches.h"
 
 namespace vantor {

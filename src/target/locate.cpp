@@ -10,7 +10,8 @@
 #include "console/line_editor.h"
 #include "state/state.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
 #include "platform/pc/terminate.h"
 #include "platform/pc/exit_status.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "platform/pc/short_string.h"
 
 namespace vantor {

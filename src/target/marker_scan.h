@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

@@ -8,7 +8,7 @@
 #include "console/line_editor.h"
 #include "state/state.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/dos.h"
 #include "target/locate.h"
 
 namespace vantor {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/locate.h"
 
 namespace vantor {

@@ -10,7 +10,9 @@
 #include "state/state.h"
 #include "platform/pc/console.h"
 #include "memory_files.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+#include "platform/dos/runtime_error.h"
 #include "run_harness.h"
 #include "sample_target.h"
 

@@ -16,7 +16,6 @@
 
 #include "host_faults.h"
 #include "memory_files.h"
-#include "platform/dos/dos.h"
 #include "reference_layout.h"
 #include "run_harness.h"
 #include "screen_checks.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host_faults.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 #include "platform/dos/host_calls.h"
 
 namespace vantor::testing {

@@ -12,7 +12,6 @@
 
 #include "host_faults.h"
 #include "platform/stdio/batch_host.h"
-#include "platform/dos/dos.h"
 #include "test_files.h"
 
 namespace vantor::testing {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <stdexcept>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 
 namespace vantor::testing {
 

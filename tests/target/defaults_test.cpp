@@ -10,7 +10,6 @@
 
 #include "state/state.h"
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
 #include "platform/pc/exit_status.h"

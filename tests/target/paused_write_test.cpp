@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/pc/console.h"
-#include "platform/dos/dos.h"
 #include "driver/run.h"
 #include "state/state.h"
 #include "target/switches.h"

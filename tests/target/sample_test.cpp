@@ -5,7 +5,7 @@
 #include <string>
 
 #include "state/state.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "sample_target.h"
 #include "target/defaults.h"
 #include "target/marker_scan.h"

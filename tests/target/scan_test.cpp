@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host_faults.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"
 #include "target_fixture.h"

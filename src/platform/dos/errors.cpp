@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/runtime_error.h"
 
 namespace vantor {
 

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/host_paths.h"
+#include "platform/dos/process.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/lookup.h"
 #include "platform/dos/names.h"

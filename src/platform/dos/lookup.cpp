@@ -12,6 +12,7 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/names.h"
 #include "platform/dos/host_calls.h"
+#include "platform/dos/runtime_error.h"
 
 namespace vantor {
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/host_calls.h"
 

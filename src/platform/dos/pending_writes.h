@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

@@ -9,6 +9,7 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/pending_writes.h"
 #include "platform/dos/host_calls.h"
+#include "platform/dos/runtime_error.h"
 
 namespace vantor {
 

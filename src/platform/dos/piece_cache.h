@@ -1,4 +1,4 @@
-// The piece of the file a DosFile holds in its cache (see DosFile in dos.h):
+// The piece of the file a DosFile holds in its cache (see DosFile in files.h):
 // which offsets it covers, reading it from the file, and the bytes taken
 // from it and put into it. What can fail gives 0 or a DOS error number.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

@@ -1,6 +1,5 @@
 // DOS process services on the host: the command-line words, the environment
-// block with the installer's own path, the DOS version, and the report of
-// a failed file operation.
+// block with the installer's own path and the DOS version.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/console.h"
-#include "platform/pc/terminate.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/process.h"
 
 namespace vantor {
 
@@ -24,7 +21,6 @@ uint8_t environmentBlock[kEnvironmentBlockSize];
 // strings is always found by the search for two NULs in a row.
 constexpr size_t kEnvironmentStringsLimit = 32000;
 
-RuntimeErrorReporter runtimeErrorReporter = nullptr;
 
 // A Linux path in DOS form: "/" becomes "\".
 std::string DosForm(std::string_view path) {
@@ -117,20 +113,5 @@ ShortString<255> Argument(int n) {
 
 const uint8_t* EnvironmentBlock() { return environmentBlock; }
 uint16_t DosVersion() { return 5 * 256 + 0; }
-
-void SetRuntimeErrorReporter(RuntimeErrorReporter reporter) { runtimeErrorReporter = reporter; }
-
-void RuntimeError(int number, DosService service, uint16_t location) {
-  char line[48];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", number % 1000,
-                static_cast<unsigned>(service), static_cast<unsigned>(location));
-  if (runtimeErrorReporter != nullptr) {
-    runtimeErrorReporter(line);
-  } else {
-    WriteText(line);
-    WriteNewLine();
-  }
-  Terminate(number);
-}
 
 }  // namespace vantor

@@ -1,9 +1,9 @@
 // The DOS date and time stamp of a target, and the exact times behind the
-// stamps given out: GetFileTime and SetFileTime (declared in dos.h) are
+// stamps given out: GetFileTime and SetFileTime (declared in files.h) are
 // here, with what the close needs of them.
 #pragma once
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

@@ -5,7 +5,7 @@
 // the file is closed, and a signal held meanwhile acts then.
 #pragma once
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace vantor {
 

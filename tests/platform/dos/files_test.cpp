@@ -16,7 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/dos/host_calls.h"
 #include "target/defaults.h"
 #include "target_fixture.h"

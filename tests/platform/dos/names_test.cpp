@@ -12,7 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
+#include "platform/dos/runtime_error.h"
 #include "memory_files.h"
 #include "platform/dos/names.h"
 #include "run_harness.h"

@@ -1,74 +1,26 @@
-// DOS file and process services on a POSIX host. At most one file is open at
-// a time; positions and sizes are 32-bit. Names follow DOS rules on the Linux
-// file system (see dos_names.h). Every system call the file services make
-// goes through the host's table (host_calls.h).
+// DOS file services on a POSIX host. At most one file is open at a time;
+// positions and sizes are 32-bit. Names follow DOS rules on the Linux file
+// system (see names.h). Every system call the file services make goes
+// through the host's table (host_calls.h).
 //
 // Every failure of OpenTargetFile, SeekFile, ReadByte, WriteByte, FileSizeOf,
-// FilePosition, AtEndOfFile and CloseFile ends the run at once: the screen gets
-// "Runtime error NNN at SSSS:OOOO." and a line end, and the exit code is NNN.
+// FilePosition, AtEndOfFile and CloseFile ends the run at once with a
+// runtime error (runtime_error.h).
 #pragma once
 
 #include <signal.h>
 
 #include <cstdint>
 #include <ctime>
-#include <string_view>
 
-#include "platform/pc/short_string.h"
+#include "platform/dos/paths.h"
 
 namespace vantor {
-
-using FileName = ShortString<255>;
-
-// A Linux path of any length Linux takes (PATH_MAX), kept with a NUL after
-// it: the path --file gives, and the path a look-up found, for messages.
-struct HostPath {
-  static constexpr int kCapacity = 4095;
-  char text[kCapacity + 1] = {};
-  int length = 0;
-
-  // Takes as much of s as fits.
-  void Assign(std::string_view s) {
-    length = static_cast<int>(s.size() < static_cast<size_t>(kCapacity) ? s.size() : kCapacity);
-    for (int i = 0; i < length; ++i) text[i] = s[static_cast<size_t>(i)];
-    text[length] = '\0';
-  }
-  std::string_view View() const { return std::string_view(text, static_cast<size_t>(length)); }
-  const char* CString() const { return text; }
-};
 
 // How a file is opened: for reading and writing, as every open of a run
 // is, or for reading only (showing the settings), which asks neither for the
 // owner's write bit nor for permission to write.
 enum class FileAccess : uint8_t { ReadWrite, ReadOnly };
-
-// Error numbers of the runtime error report.
-enum DosError : int {
-  kErrorFileNotFound = 2,
-  kErrorPathNotFound = 3,
-  kErrorAccessDenied = 5,
-  kErrorReadPastEnd = 100,
-  kErrorDiskFull = 101,
-  kErrorFileNotOpen = 103,  // a service called on a DosFile that is not open
-  kErrorDeviceBase = 150,  // 150 and up: device errors
-};
-
-// The services, numbered; the number is also the first group of the code
-// location in a runtime error report.
-enum class DosService : uint8_t {
-  OpenTargetFile = 1,
-  SeekFile,
-  ReadByte,
-  WriteByte,
-  FileSizeOf,
-  FilePosition,
-  AtEndOfFile,
-  CloseFile,
-  GetFileTime,
-  SetFileTime,
-  TryOpen,
-  kCount
-};
 
 // An open target file. The core keeps these in static variables; the cache
 // lets byte-wise access cost one system call per piece, not per byte.
@@ -78,7 +30,7 @@ enum class DosService : uint8_t {
 // into the cache and are sent as one write of the pending span (carried
 // through short writes) when the piece is given up, at CloseFile, and before
 // any failure is reported, so that reads always see them. The piece and the
-// span are dos_piece_cache.h's and dos_pending_writes.h's.
+// span are piece_cache.h's and pending_writes.h's.
 struct DosFile {
   static constexpr int kBufferSize = 8192;
   int fd = -1;
@@ -109,7 +61,7 @@ struct DosFile {
   bool probed = false;  // TryOpen found it usable; the look-up holds its descriptor
   bool readOnly = false;  // opened for reading only: a write fails with 5
   // Signals held from the first write into the file until it is closed,
-  // and the mask before (dos_write_section.h).
+  // and the mask before (write_section.h).
   bool signalsHeld = false;
   sigset_t signalsBefore = {};
 };
@@ -137,23 +89,6 @@ void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAc
 // there: a later look-up or open of the name in any case takes it again.
 bool TryOpen(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
 
-// OpenTargetFile and TryOpen for a Linux path taken as it stands (--file):
-// no DOS name rules, so case, blanks, "\" and ":" are ordinary characters,
-// and the path may be as long as Linux allows.
-void OpenHostFile(DosFile& f, const char* path, FileAccess access);
-bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
-
-// What stands at a Linux path (symbolic links followed), for the messages
-// of a run given --file: nothing (the path or a directory of it is
-// missing), something other than a regular file, a regular file, or not
-// known (the stat failed otherwise: the open will say why).
-enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
-PathKind KindOfHostPath(const char* path);
-
-// The Linux path a DOS name resolves to, as an open of it would resolve it
-// in this run: the file a look-up of that name finds. False when it
-// resolves to nothing.
-bool HostPathOfName(const FileName& name, HostPath& path);
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.
 void SeekFile(DosFile& f, int32_t position);
@@ -196,36 +131,5 @@ struct FileIdentity {
   int64_t size = 0;
 };
 FileIdentity IdentityOf(const DosFile& f);
-
-// The environment strings, a NUL, a 16-bit word and the installer's own path
-// in DOS form, in a buffer of kEnvironmentBlockSize bytes (zero-filled after
-// the path), so that every search of the block stays inside it.
-inline constexpr int kEnvironmentBlockSize = 65536;
-const uint8_t* EnvironmentBlock();
-uint16_t DosVersion();  // major * 256 + minor: 5.0
-
-// The words of the command line, split at runs of characters 0 to 32; n from 1.
-int ArgumentCount();
-ShortString<255> Argument(int n);
-
-// Reports a failed file operation on the screen and ends the run with the
-// error number as exit code.
-[[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
-// Where RuntimeError's report goes in a run that shows no screen: the
-// reporter gets the line ("Runtime error NNN at SSSS:OOOO."); null, the
-// default, puts it on the screen.
-using RuntimeErrorReporter = void (*)(std::string_view report);
-void SetRuntimeErrorReporter(RuntimeErrorReporter reporter);
-
-// Start-up: the command-line words, the host environment and the installer's
-// own path (from /proc/self/exe unless given).
-void InitDosServices(int argc, const char* const* argv, const char* const* envp,
-                     const char* ownPath = nullptr);
-
-// Forgets what the file services have learnt in this process: the exact
-// times behind the stamps given out, the last look-up, and the matches found
-// by reading directories. A run starts with it (StartRun), so that runs in one
-// process start alike.
-void ResetDosServices();
 
 }  // namespace vantor

@@ -1,0 +1,34 @@
+// DOS process services on the host: the command-line words, the environment
+// block with the installer's own path, the DOS version, and the start and
+// reset of the services.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/short_string.h"
+
+namespace vantor {
+
+// The environment strings, a NUL, a 16-bit word and the installer's own path
+// in DOS form, in a buffer of kEnvironmentBlockSize bytes (zero-filled after
+// the path), so that every search of the block stays inside it.
+inline constexpr int kEnvironmentBlockSize = 65536;
+const uint8_t* EnvironmentBlock();
+uint16_t DosVersion();  // major * 256 + minor: 5.0
+
+// The words of the command line, split at runs of characters 0 to 32; n from 1.
+int ArgumentCount();
+ShortString<255> Argument(int n);
+
+// Start-up: the command-line words, the host environment and the installer's
+// own path (from /proc/self/exe unless given).
+void InitDosServices(int argc, const char* const* argv, const char* const* envp,
+                     const char* ownPath = nullptr);
+
+// Forgets what the file services have learnt in this process: the exact
+// times behind the stamps given out, the last look-up, and the matches found
+// by reading directories. A run starts with it (StartRun), so that runs in one
+// process start alike.
+void ResetDosServices();
+
+}  // namespace vantor
