@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/console_host.h"
+#include "platform/pc/keys.h"
 
 namespace vantor {
 
