@@ -137,6 +137,14 @@ class Session:
                                  "bash --norc --noprofile -i")
         self.wait_for_text("$")  # capture drops the blank after it
 
+    def wait_for_shell(self, timeout=10):
+        """Waits until the interactive shell has the terminal again. A
+        program that ends puts the terminal back and discards the input it
+        has not read, so the shell's next line is typed only then."""
+        wait_until(lambda: self.tmux("display-message", "-p", "-t", "e2e",
+                                     "#{pane_current_command}").strip() == "bash",
+                   timeout, "the shell to have the terminal again", self.capture)
+
     def shell(self, command, result_file=None, timeout=10):
         """Types a command line into the interactive shell; waits for the
         file it writes, if one is named, and returns that file's text."""
