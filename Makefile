@@ -9,8 +9,8 @@ RELEASE := $(BUILD)/release
 PROGRAMS := vantor vantor-sample-target
 DEMO_DIR := $(RELEASE)/demo
 
-.PHONY: all build demo test test-deps test-release test-sanitize test-fuzz fuzz-deps \
-        bench fuzz install uninstall clean
+.PHONY: all build demo test test-deps test-release test-sanitize test-fuzz test-checked \
+        fuzz-deps bench fuzz install uninstall clean
 
 all: build
 
@@ -52,12 +52,48 @@ test-release: test-deps
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 
+# The checked build: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, optimised (-O2), its code under test also
+# instrumented for the fuzzers. The same tree serves the tests under the
+# sanitizers (the end-to-end tests run its program) and the fuzz targets. A
+# tree configured otherwise (another compiler, no fuzz targets) is made
+# afresh.
+#
+# Each fuzz target runs for a bounded time (FUZZ_SECONDS, 30 by default;
+# the key decoder, which covers its code within seconds,
+# DECODER_FUZZ_SECONDS, 10 by default), in FUZZ_FORKS processes at once (1
+# by default: the targets take a core each). `make fuzz` runs them longer,
+# on several cores: over a million executions each.
+SANITIZE := $(BUILD)/sanitize
+FUZZ_TARGETS := target_file_fuzz keys_fuzz key_decoder_fuzz
+FUZZ_SECONDS ?= 30
+DECODER_FUZZ_SECONDS ?= 10
+FUZZ_FORKS ?= 1
+define configure-sanitize
+	@grep -qs '^VANTOR_FUZZ:BOOL=ON' $(SANITIZE)/CMakeCache.txt || { rm -rf $(SANITIZE) && \
+	  (set -x; CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=ON $(CMAKE_FLAGS)); }
+	@cmake -S . -B $(SANITIZE) -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
+endef
+
 test-sanitize: test-deps
-	@[ -f $(BUILD)/sanitize/build.ninja ] || (set -x; cmake -S . -B $(BUILD)/sanitize -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS))
-	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE e2e
+	$(configure-sanitize)
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) -LE fuzz
+
+test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
+	$(configure-sanitize)
+	cmake --build $(SANITIZE) -j $(JOBS) --target $(FUZZ_TARGETS)
+	cd $(SANITIZE) && ctest --output-on-failure -j 2 -L fuzz
+
+# The tests under the sanitizers and the fuzz smokes in one run, side by
+# side: the fuzz targets start first, one process each at a low priority,
+# and the tests take JOBS processes beside them.
+test-checked: test-deps
+	$(configure-sanitize)
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ctest --output-on-failure -j $$(($(JOBS) + $(words $(FUZZ_TARGETS))))
 
 # The performance table, measured on the release build (the one installed).
 bench:
@@ -70,28 +106,10 @@ bench:
 fuzz-deps:
 	@tools/ensure-deps.sh fuzz
 
-# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default; the
-# key decoder, which is fast, DECODER_FUZZ_SECONDS, 10 by default), in
-# FUZZ_FORKS processes at once (1 by default: the targets take a core each),
-# on an optimised build (-O2) with AddressSanitizer and
-# UndefinedBehaviorSanitizer. `make fuzz` runs them longer, on several
-# cores: over a million executions each. Under `make test` the one check
-# for every test tool covers it.
-FUZZ_SECONDS ?= 30
-DECODER_FUZZ_SECONDS ?= 10
-FUZZ_FORKS ?= 1
-test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
-	@[ -f $(BUILD)/fuzz/build.ninja ] || (set -x; CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz \
-	  -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS))
-	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
-	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz key_decoder_fuzz
-	cd $(BUILD)/fuzz && ctest --output-on-failure -V -j 2 -L fuzz
-
 fuzz:
 	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 FUZZ_FORKS=4
 
-test: test-release test-sanitize test-fuzz
+test: test-release test-checked
 
 # A stripped program and the manual page under PREFIX. INSTALL_RECORD lists
 # the directories the install made (with a trailing "/") and the files it

@@ -23,6 +23,25 @@ class Failure(Exception):
     pass
 
 
+# The checked build's tests run with the sanitizers' options in their
+# environment; the programs a test starts in a clean environment get them too
+# (see environment()), and main() sends their reports to files of its own.
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS")
+
+
+def sanitized():
+    """Whether the program under test is the sanitized build's."""
+    return any(name in os.environ for name in SANITIZER_VARIABLES)
+
+
+def environment(**variables):
+    """A clean environment of these variables, with the sanitizers' options
+    where the tests run under them."""
+    env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
+    env.update(variables)
+    return env
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vantor", required=True)
@@ -105,8 +124,7 @@ class Session:
         is written once the file is complete."""
         directory = directory or self.path("work")
         os.makedirs(directory, exist_ok=True)
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
-               "LC_ALL": lang}
+        env = environment(PATH="/usr/bin:/bin", HOME=self.scratch, TERM=term, LANG=lang, LC_ALL=lang)
         env.update(extra_env or {})
         env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
         inner = f"echo $$ > {shlex.quote(self.path('pid'))}; exec env -i {env_words} " \
@@ -130,8 +148,8 @@ class Session:
         scratch directory's "work" folder, with a prompt of "$ "."""
         directory = self.path("work")
         os.makedirs(directory, exist_ok=True)
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
-               "LC_ALL": lang, "PS1": "$ ", "HISTFILE": "/dev/null"}  # no history left behind
+        env = environment(PATH="/usr/bin:/bin", HOME=self.scratch, TERM=term, LANG=lang, LC_ALL=lang,
+                          PS1="$ ", HISTFILE="/dev/null")  # no history left behind
         env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
         self.start_shell_command(f"cd {shlex.quote(directory)} && exec env -i {env_words} "
                                  "bash --norc --noprofile -i")
@@ -206,14 +224,37 @@ def check(condition, message):
         raise Failure(message)
 
 
+def sanitizer_reports(directory):
+    """The reports the sanitizers wrote into directory, as one text."""
+    texts = []
+    for name in sorted(os.listdir(directory)):
+        with open(os.path.join(directory, name), errors="replace") as f:
+            texts.append(f"{name}:\n{f.read()}")
+    return "\n".join(texts)
+
+
 def main(test):
-    """Runs test(arguments); exits 0 on success, 1 with the reason otherwise."""
+    """Runs test(arguments); exits 0 on success, 1 with the reason otherwise.
+    Under the sanitizers, a report from any program the test ran fails it,
+    whatever that program's exit status was."""
     if shutil.which("tmux") is None:
         print("tmux is not installed", file=sys.stderr)
         sys.exit(1)
     arguments = parse_arguments()
+    reports = None
+    if sanitized():
+        reports = tempfile.mkdtemp(prefix="vantor-sanitizer-")
+        for name in SANITIZER_VARIABLES:
+            options = os.environ.get(name, "")
+            os.environ[name] = f"{options}:log_path={reports}/report" if options else f"log_path={reports}/report"
     try:
-        test(arguments)
+        try:
+            test(arguments)
+        finally:
+            found = sanitizer_reports(reports) if reports else ""
+            if reports:
+                shutil.rmtree(reports, ignore_errors=True)
+        check(not found, f"the sanitizers reported:\n{found}")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)
