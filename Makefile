@@ -46,11 +46,17 @@ demo:
 test-deps:
 	@tools/ensure-deps.sh test
 
+# `make test` and the steps it is made of print a line per step and per test
+# program, and the whole output only of what fails; VERBOSE=1 (on the
+# command line or in the environment) prints it all.
+STEP := tools/step.sh
+RUN_TESTS := tools/run-tests.sh
+
 test-release: test-deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVANTOR_TESTS=ON -DVANTOR_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(RELEASE) -j $(JOBS)
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+	@$(STEP) "configure $(RELEASE)" cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVANTOR_TESTS=ON -DVANTOR_BENCH=ON $(CMAKE_FLAGS)
+	@$(STEP) "build $(RELEASE)" cmake --build $(RELEASE) -j $(JOBS)
+	@$(RUN_TESTS) $(RELEASE) -j $(JOBS)
 
 # The checked build: clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, optimised (-O2), its code under test also
@@ -71,29 +77,29 @@ DECODER_FUZZ_SECONDS ?= 10
 FUZZ_FORKS ?= 1
 define configure-sanitize
 	@grep -qs '^VANTOR_FUZZ:BOOL=ON' $(SANITIZE)/CMakeCache.txt || { rm -rf $(SANITIZE) && \
-	  (set -x; CC=clang CXX=clang++ cmake -S . -B $(SANITIZE) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=ON $(CMAKE_FLAGS)); }
+	  CC=clang CXX=clang++ $(STEP) "configure $(SANITIZE)" cmake -S . -B $(SANITIZE) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=ON $(CMAKE_FLAGS); }
 	@cmake -S . -B $(SANITIZE) -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
 endef
 
 test-sanitize: test-deps
 	$(configure-sanitize)
-	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS) -LE fuzz
+	@$(STEP) "build $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS)
+	@$(RUN_TESTS) $(SANITIZE) -j $(JOBS) -LE fuzz
 
 test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
 	$(configure-sanitize)
-	cmake --build $(SANITIZE) -j $(JOBS) --target $(FUZZ_TARGETS)
-	cd $(SANITIZE) && ctest --output-on-failure -j 2 -L fuzz
+	@$(STEP) "build the fuzz targets in $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@$(RUN_TESTS) $(SANITIZE) -j 2 -L fuzz
 
 # The tests under the sanitizers and the fuzz smokes in one run, side by
 # side: the fuzz targets start first, one process each at a low priority,
 # and the tests take JOBS processes beside them.
 test-checked: test-deps
 	$(configure-sanitize)
-	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ctest --output-on-failure -j $$(($(JOBS) + $(words $(FUZZ_TARGETS))))
+	@$(STEP) "build $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS)
+	@$(RUN_TESTS) $(SANITIZE) -j $$(($(JOBS) + $(words $(FUZZ_TARGETS))))
 
 # The performance table, measured on the release build (the one installed).
 bench:
