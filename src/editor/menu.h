@@ -22,4 +22,9 @@ void UnmarkVersion(ShortString<6>& version);
 void DrawMenu(bool colourList);
 void DefaultsMenu();
 
+// What a press means on the colour list that DrawMenu(true) draws: as
+// PressOnList, with ColourMenuIndex.
+struct MenuInput;
+uint8_t PressOnColourList(const MenuInput& input);
+
 }  // namespace vantor

@@ -290,6 +290,8 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       }
     } else if (word == "--json") {
       options.json = true;
+    } else if (word == "--no-mouse") {
+      options.noMouse = true;
     } else if (word == "--file" || StartsWith(word, "--file=")) {
       if (options.file != nullptr) {
         ReportProblem("--file", "given more than once");
