@@ -1,5 +1,6 @@
 #include "script/set_pairs.h"
 
+#include <optional>
 #include <string_view>
 
 #include "editor/menu.h"
@@ -26,14 +27,13 @@ struct Pair {
 Pair pairs[LongOptions::kMaxPairs];
 int pairCount = 0;
 
-// The bytes of a value's text form (the escapes undone), for the file's
-// path the longest.
-HostPath valueBytes;
-
-bool UnescapeValue(std::string_view text) {
-  const bool good = Unescape(text, valueBytes.text, HostPath::kCapacity, valueBytes.length);
-  valueBytes.text[good ? valueBytes.length : 0] = '\0';
-  return good;
+// The bytes of a value's text form (the escapes undone), as many as the
+// longest value takes, the file's path; none when the form is not one.
+std::optional<HostPath> UnescapeValue(std::string_view text) {
+  HostPath bytes;
+  if (!Unescape(text, bytes.text, HostPath::kCapacity, bytes.length)) return std::nullopt;
+  bytes.text[bytes.length] = '\0';
+  return bytes;
 }
 
 void PairProblem(const Pair& pair, std::string_view text) { ReportProblem(pair.word, text); }
@@ -42,8 +42,8 @@ void PairProblem(const Pair& pair, std::string_view text) { ReportProblem(pair.w
 // path is spelled.
 bool NamesTarget(const Pair& pair, const FileIdentity& identity) {
   static DosFile probe;
-  if (!UnescapeValue(pair.text) || !TryOpenHostFile(probe, valueBytes.CString(), FileAccess::ReadOnly))
-    return false;
+  const std::optional<HostPath> path = UnescapeValue(pair.text);
+  if (!path || !TryOpenHostFile(probe, path->CString(), FileAccess::ReadOnly)) return false;
   const FileIdentity named = IdentityOf(probe);
   CloseFile(probe);
   return named.device == identity.device && named.inode == identity.inode;
@@ -79,14 +79,15 @@ bool ReadPairs(const LongOptions& options) {
       good = false;
       continue;
     }
-    if (!UnescapeValue(pair.text)) {
+    const std::optional<HostPath> bytes = UnescapeValue(pair.text);
+    if (!bytes) {
       PairProblem(pair, "a \"\\\" that is not \"\\\\\" or \"\\x\" and two hexadecimal digits");
       good = false;
       continue;
     }
     if (pair.setting == nullptr) continue;  // the file is compared with the target's later
     std::string_view reason;
-    if (!ParseSetting(*pair.setting, valueBytes.View(), pair.value, reason)) {
+    if (!ParseSetting(*pair.setting, bytes->View(), pair.value, reason)) {
       PairProblem(pair, Concat<255>("takes ", reason).View());
       good = false;
     }
