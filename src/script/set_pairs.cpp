@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "editor/menu.h"
 #include "platform/dos/host_paths.h"
 #include "script/escapes.h"
 #include "script/text_forms.h"
@@ -11,6 +10,7 @@
 #include "target/access.h"
 #include "target/defaults.h"
 #include "target/switches.h"
+#include "target/values.h"
 
 namespace vantor {
 

@@ -2,6 +2,7 @@
 
 #include "state/state.h"
 #include "target/defaults.h"
+#include "target/values.h"
 
 namespace vantor {
 
@@ -54,8 +55,6 @@ uint8_t& YesNoByte(int field) {
   return field == kFieldSnow ? d.CheckSnow : field == kFieldDirectVideo ? d.DirectVideo : d.ConfirmExit;
 }
 
-bool Marked() { return DefaultsRecord.TargetVersion.At(1) == 'M'; }
-
 }  // namespace
 
 const Setting* FindSetting(std::string_view name) {
@@ -81,7 +80,7 @@ std::string_view SettingMarker(const Setting& setting) {
 int32_t SettingNumber(const Setting& setting, const FlagReadings& flags) {
   const DefaultsRecordType& d = DefaultsRecord;
   switch (setting.kind) {
-    case SettingKind::Marked: return Marked() ? 1 : 0;
+    case SettingKind::Marked: return VersionMarked(d.TargetVersion) ? 1 : 0;
     case SettingKind::Sort: return d.SortChoice;
     case SettingKind::Archiver: return d.ArcUtility;
     case SettingKind::YesNo: return YesNoByte(setting.field);

@@ -1,9 +1,8 @@
 #include "script/text_forms.h"
 
-#include "editor/menu.h"
-#include "editor/summary.h"
 #include "script/escapes.h"
 #include "state/state.h"
+#include "target/values.h"
 
 namespace vantor {
 
@@ -23,9 +22,6 @@ constexpr FlagWords kFlagWords[kFlagCount] = {
     {"recognize", {"recognise", nullptr}, "ignore"},
 };
 
-// Archive utilities with names: the bytes the menu cycles through.
-constexpr uint8_t kNamedArchivers[] = {0, 1, 2, 4};
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -35,13 +31,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-// A sort choice's name without the blanks that pad it to 12 places.
-std::string_view SortName(int choice) {
-  std::string_view name = SortChoiceNames[choice];
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
 }
 
 // A decimal number from min to max: digits, with a "-" in front where min
@@ -98,7 +87,8 @@ ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags) {
     case SettingKind::Marked:
       return ShortString<80>(number != 0 ? "yes" : "no");
     case SettingKind::Sort:
-      return number >= 0 && number <= 4 ? ShortString<80>(SortName(number)) : Decimal(number);
+      return number >= 0 && number <= kLastSortChoice ? ShortString<80>(SortChoiceName(static_cast<int16_t>(number)))
+                                                     : Decimal(number);
     case SettingKind::Archiver: {
       const std::string_view name = ArcUtilityName(static_cast<uint8_t>(number));
       return name.empty() ? Decimal(number) : ShortString<80>(name);
@@ -142,17 +132,17 @@ bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& v
     }
     case SettingKind::Sort:
       reason = "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
-      for (int choice = 0; choice <= 4; ++choice)
-        if (SameIgnoringCase(text, SortName(choice))) {
+      for (int16_t choice = 0; choice <= kLastSortChoice; ++choice)
+        if (SameIgnoringCase(text, SortChoiceName(choice))) {
           value.number = choice;
           return true;
         }
       return ParseDecimal(text, -32768, 32767, value.number);
     case SettingKind::Archiver:
       reason = "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
-      for (uint8_t archiver : kNamedArchivers)
-        if (SameIgnoringCase(text, ArcUtilityName(archiver))) {
-          value.number = archiver;
+      for (const ArcUtilityNames& utility : kArcUtilities)
+        if (SameIgnoringCase(text, utility.name)) {
+          value.number = utility.code;
           return true;
         }
       return ParseDecimal(text, 0, 255, value.number);
