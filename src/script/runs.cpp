@@ -31,7 +31,7 @@ void ReportRuntimeError(std::string_view report) { ReportProblem(TargetSubject()
 // and writing, so the operations of --set look it up so, each taking the
 // look-up's open for its own.
 void FindScriptTarget(bool forWriting) {
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   TargetAccess.lookUpForReading = true;
   if (!FindTarget(working)) EndForTarget(kTargetNotFound);
   if (TargetAccess.hostPath != nullptr)
@@ -78,7 +78,7 @@ void RunScript(const LongOptions& options) {
 int CheckTargetPath(const char* path) {
   TargetAccess.hostPath = path;
   TargetAccess.script = true;  // the messages go to standard error
-  PathText unused;
+  FileName unused;
   int status = 0;
   if (!FindTarget(unused)) {
     status = KindOfHostPath(path) == PathKind::NotRegular ? kTargetNotRegular : kTargetNotFound;

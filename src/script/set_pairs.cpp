@@ -136,7 +136,7 @@ void WriteNamedSettings(FlagReadings& flags) {
   }
   for (int i = 0; i < kFlagCount; ++i) {
     if (!flagNamed[i]) continue;
-    PathText found = TargetFileName;
+    FileName found = TargetFileName;
     WriteFlag(kFlagSwitches[i]->marker, flags[i].read, flags[i].value, found);
   }
 }

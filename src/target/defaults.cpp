@@ -181,7 +181,7 @@ void WriteDefaults(uint16_t fields) {
 
   // Only a file that still holds what was read is written, whatever file it
   // is now; else the run ends saying that nothing was written.
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   if (!FindTarget(working)) LoseWrite(TargetFileName, LostWrite::NotFound);
   OpenFoundTarget(target, working);
   if (!HoldsWhatWasRead()) {
