@@ -302,7 +302,8 @@ void KeyDecoder::DecodeSgrMouse(std::string_view parameters, bool press, std::ve
   size_t count = 0;
   for (size_t k = 0; k <= parameters.size(); ++k) {
     if (k == parameters.size() || parameters[k] == ';') {
-      if (++count > 3) return;
+      if (k < parameters.size() && count == 2) return;  // a fourth value
+      ++count;
       continue;
     }
     const char c = parameters[k];
