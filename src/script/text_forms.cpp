@@ -1,5 +1,6 @@
 #include "script/text_forms.h"
 
+#include "platform/pc/ascii.h"
 #include "script/escapes.h"
 #include "state/state.h"
 #include "target/values.h"
@@ -21,17 +22,6 @@ constexpr FlagWords kFlagWords[kFlagCount] = {
     {"descending", {nullptr, nullptr}, "ascending"},
     {"recognize", {"recognise", nullptr}, "ignore"},
 };
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A decimal number from min to max: digits, with a "-" in front where min
 // is negative.
@@ -66,8 +56,8 @@ ShortString<80> Decimal(int32_t number) {
 
 // Yes/no words: 1 or 0, -1 for anything else.
 int YesNoWord(std::string_view text) {
-  if (SameIgnoringCase(text, "yes")) return 1;
-  if (SameIgnoringCase(text, "no")) return 0;
+  if (SameIgnoringAsciiCase(text, "yes")) return 1;
+  if (SameIgnoringAsciiCase(text, "no")) return 0;
   return -1;
 }
 
@@ -133,7 +123,7 @@ bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& v
     case SettingKind::Sort:
       reason = "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
       for (int16_t choice = 0; choice <= kLastSortChoice; ++choice)
-        if (SameIgnoringCase(text, SortChoiceName(choice))) {
+        if (SameIgnoringAsciiCase(text, SortChoiceName(choice))) {
           value.number = choice;
           return true;
         }
@@ -141,7 +131,7 @@ bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& v
     case SettingKind::Archiver:
       reason = "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
       for (const ArcUtilityNames& utility : kArcUtilities)
-        if (SameIgnoringCase(text, utility.name)) {
+        if (SameIgnoringAsciiCase(text, utility.name)) {
           value.number = utility.code;
           return true;
         }
@@ -165,10 +155,10 @@ bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& v
           "recognize, ignore, yes, no or a number from 0 to 255",
       };
       reason = kReasons[setting.index];
-      bool set = SameIgnoringCase(text, words.set);
+      bool set = SameIgnoringAsciiCase(text, words.set);
       for (const char* alias : words.setAliases)
-        if (alias != nullptr && SameIgnoringCase(text, alias)) set = true;
-      if (set || SameIgnoringCase(text, words.clear)) {
+        if (alias != nullptr && SameIgnoringAsciiCase(text, alias)) set = true;
+      if (set || SameIgnoringAsciiCase(text, words.clear)) {
         value.number = set ? 1 : 0;
         return true;
       }

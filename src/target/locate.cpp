@@ -19,9 +19,6 @@ namespace vantor {
 
 namespace {
 
-// The environment strings of DOS never exceed 32 KiB; the search for their
-// end looks no further.
-constexpr int32_t kEnvironmentSearchLength = 32767;
 // How far after the strings the installer's own path may end.
 constexpr int32_t kOwnPathSearchLength = 100;
 

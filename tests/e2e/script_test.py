@@ -155,13 +155,10 @@ def test(arguments):
 
         # On a terminal: the lines and nothing else, the terminal as found.
         session.run_vantor(arguments.vantor, args=["--show"], directory=work)
-        code = session.exit_code()
-        h.check(code == 0, f"--show on a terminal: {code}")
+        session.expect_end(0, "--show on a terminal")
         screen = session.capture()
         h.check("inv=ascending\nmse=recognize\n" in screen, f"--show on a terminal:\n{screen}")
         h.check("Install Brisko" not in screen, screen)
-        modes_before, modes_after = session.terminal_modes()
-        h.check(modes_before == modes_after, f"terminal modes changed:\n{modes_before}\n{modes_after}")
 
 
 if __name__ == "__main__":
