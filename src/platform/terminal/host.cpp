@@ -149,7 +149,7 @@ void TerminalHost::Finish(int) {
 
   if (transcriptFd_ < 0) return;
   SetSignalTranscript(-1);
-  WriteAll(transcriptFd_, ScreenAsText());
+  WriteAllTo(transcriptFd_, ScreenAsText());
 }
 
 }  // namespace vantor

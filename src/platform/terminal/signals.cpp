@@ -113,7 +113,7 @@ void WriteTranscriptFromHandler() {
   int fd = transcriptFd;
   if (fd < 0) return;
   transcriptFd = -1;
-  WriteAll(fd, screenText, FormatScreenText(screenText));
+  WriteAllTo(fd, screenText, FormatScreenText(screenText));
 }
 
 void Wake() {
