@@ -34,14 +34,9 @@ void ApplyColourRoles() {
   for (int n = 1; n <= 12; ++n) ColourRole[n] = WorkingColours[n + shift];
 }
 
-void HideCursor() { SetCursorShape(15, 0); }
+void HideCursor() { SetCursorShape(kHiddenCursor); }
 
-void ShowCursor() {
-  if (VideoMode() == 7)
-    SetCursorShape(12, 13);
-  else
-    SetCursorShape(6, 7);
-}
+void ShowCursor() { SetCursorShape(VideoMode() == 7 ? kMonochromeCursor : kColourCursor); }
 
 void WriteAt(int16_t column, int16_t row, uint8_t attribute, std::string_view text) {
   if (text.size() > 80) text = text.substr(0, 80);
@@ -54,6 +49,38 @@ uint8_t ReadKeyCode() {
   uint8_t key = ReadKey();
   if (key == 0) key = ReadKey();
   return key;
+}
+
+MenuInput ReadMenuInput() {
+  MenuInput input;
+  MouseEvent event;
+  int key = ReadKeyOrMouse(event);
+  if (key != kKeyMouse) {
+    input.code = static_cast<uint8_t>(key);
+    if (input.code == 0) input.code = ReadKey();
+    return input;
+  }
+  if (event.action == MouseAction::WheelUp) {
+    input.code = kKeyUp;
+  } else if (event.action == MouseAction::WheelDown) {
+    input.code = kKeyDown;
+  } else {
+    input.pressed = true;
+    input.column = event.column;
+    input.row = event.row;
+  }
+  return input;
+}
+
+uint8_t PressOnList(const MenuInput& input, int firstRow, int count, int firstColumn,
+                    int lastColumn, int16_t& index) {
+  if (!input.pressed || input.row < firstRow || input.row >= firstRow + count ||
+      input.column < firstColumn || input.column > lastColumn)
+    return 0;
+  const auto item = static_cast<int16_t>(input.row - firstRow + 1);
+  if (item == index) return kKeyEnter;
+  index = item;
+  return 0;
 }
 
 }  // namespace vantor

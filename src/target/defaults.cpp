@@ -13,6 +13,7 @@
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"
+#include "target/values.h"
 
 namespace vantor {
 
@@ -88,15 +89,6 @@ bool VersionAccepted(const ShortString<6>& version) {
   const int letterPlace = dot + 2;
   if (letterPlace > ShortString<6>::kCapacity) return false;
   return static_cast<uint8_t>(version.At(letterPlace)) >= 'C';
-}
-
-// The version as the writer stores it: "M" in front of the text, cut to six
-// characters. The places after the new length keep what they held.
-void MarkVersion(ShortString<6>& version) {
-  const int newLength = version.Length() < 6 ? version.Length() + 1 : 6;
-  for (int place = newLength; place >= 2; --place) version.SetAt(place, version.At(place - 1));
-  version.SetAt(1, 'M');
-  version.length = static_cast<uint8_t>(newLength);
 }
 
 // The screen ReadDefaults starts on: its banner in the current colours.
@@ -189,7 +181,7 @@ void WriteDefaults(uint16_t fields) {
 
   // Only a file that still holds what was read is written, whatever file it
   // is now; else the run ends saying that nothing was written.
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   if (!FindTarget(working)) LoseWrite(TargetFileName, LostWrite::NotFound);
   OpenFoundTarget(target, working);
   if (!HoldsWhatWasRead()) {
@@ -200,7 +192,7 @@ void WriteDefaults(uint16_t fields) {
   DefaultsRecordType& record = DefaultsRecord;
   for (int i = 1; i <= kFieldCount; ++i) {
     if (FieldOffset[i] <= 0 || (fields & DefaultsFieldBit(i)) == 0) continue;
-    if (i == kFieldVersion && record.TargetVersion.At(1) == 'M') continue;  // marked already
+    if (i == kFieldVersion && VersionMarked(record.TargetVersion)) continue;  // marked already
     SeekFile(target, ValuePosition(i));
     switch (i) {
       case kFieldColours:

@@ -18,7 +18,7 @@ DosFile flagsFile;
 }  // namespace
 
 void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   if (!FindTarget(working)) EndForTarget(kTargetNotFound);
   OpenFoundTarget(flagsFile, working);
   identity = IdentityOf(flagsFile);

@@ -68,8 +68,8 @@ void SwitchStartScreen() {
 
 }  // namespace
 
-void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, PathText& found) {
-  const PathText asked = found;
+void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found) {
+  const FileName asked = found;
   const auto markerLength = static_cast<int32_t>(marker.size());
   const int32_t flagPosition = read.markerPosition + markerLength;
   if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
@@ -100,7 +100,7 @@ void SettingSwitch(const SwitchParameters& parameters) {
   CloseFile(flagFile);
 
   TextAttribute = ColourRole[1];
-  PathText displayName = TargetFileName;
+  FileName displayName = TargetFileName;
   if (TargetAccess.hostPath == nullptr) displayName.UpperCase();  // a Linux path stays as given
   WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
   WriteNewLine();
@@ -112,7 +112,7 @@ void SettingSwitch(const SwitchParameters& parameters) {
     WriteNewLine();
     // Only a file that still holds what was read is written, whatever file
     // it is now; else the run ends saying that nothing was written.
-    PathText found = displayName;
+    FileName found = displayName;
     WriteFlag(marker, read, newByte, found);
     if (parameters.beepAfterWrite) Beep();
     WriteText(found);

@@ -15,7 +15,7 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
                            int32_t backOff, std::string_view refusal) {
   for (;;) {
     startScreen();
-    PathText working = TargetFileName;
+    FileName working = TargetFileName;
     if (!FindTarget(working)) {
       // The prompt asks for a DOS name: not for a target --file named, nor
       // in a run that shows no screen.
@@ -44,7 +44,7 @@ void RefuseTarget(std::string_view message) {
   Terminate(kExitNormal);
 }
 
-void LoseWrite(const PathText& name, LostWrite why) {
+void LoseWrite(const FileName& name, LostWrite why) {
   if (TargetAccess.script) {
     ReportProblem(TargetSubject(), why == LostWrite::NotFound ? "not found: nothing written"
                                                               : "changed since it was read: nothing written");

@@ -41,7 +41,7 @@ enum class LostWrite : uint8_t { NotFound, NotAsRead };
 // and the normal cursor, and ends the run with kExitWriteLost; a run that
 // shows no screen says it on standard error instead, naming the target by
 // its Linux path.
-[[noreturn]] void LoseWrite(const PathText& name, LostWrite why);
+[[noreturn]] void LoseWrite(const FileName& name, LostWrite why);
 
 // Whether the open `file` holds the `length` bytes at `at`, which lie within
 // it (a file of the size read: they were read from there).

@@ -13,6 +13,7 @@
 #include "platform/dos/names.h"
 #include "platform/dos/host_calls.h"
 #include "platform/dos/runtime_error.h"
+#include "platform/pc/ascii.h"
 
 namespace vantor {
 
@@ -40,8 +41,7 @@ int nextResolution = 0;
 
 std::string KeyOf(std::string_view hostPath) {
   std::string key(hostPath);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : key) c = AsciiLower(c);
   return key;
 }
 

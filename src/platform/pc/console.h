@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc/mouse.h"
 #include "platform/pc/short_string.h"
 
 namespace vantor {
@@ -19,6 +20,18 @@ inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;  // 4000
 inline constexpr int kBiosVideoModeOffset = 0x49;
 inline constexpr int kBiosCrtBaseOffset = 0x63;     // 16-bit, low byte first
 inline constexpr int kBiosModeSelectOffset = 0x65;  // last value of the mode-select register
+inline constexpr int kBiosCursorShapeOffset = 0x60;  // 16-bit: end line low, start line high
+
+// Cursor shapes by their start and end scan lines: the normal underline of
+// each adapter, and the shape the installer hides the cursor with (a start
+// line below the end line).
+struct CursorLines {
+  uint8_t start;
+  uint8_t end;
+};
+inline constexpr CursorLines kColourCursor = {6, 7};
+inline constexpr CursorLines kMonochromeCursor = {12, 13};
+inline constexpr CursorLines kHiddenCursor = {15, 0};
 
 // The attribute every write uses. Callers assign it.
 extern uint8_t TextAttribute;
@@ -63,6 +76,9 @@ void WriteNewLine();  // column 1 of the next row, scrolling at the bottom: the 
 // scan code is then waiting. Ctrl-Break (or the end of piped input) writes
 // "^C" and a line end and ends the run with exit code 255.
 uint8_t ReadKey();
+// The same, or, where the host has a mouse, kKeyMouse with a press or a
+// wheel turn in `event`. ReadKey and KeyPressed leave the mouse out.
+int ReadKeyOrMouse(MouseEvent& event);
 bool KeyPressed();  // a character is waiting; never waits
 
 void StartTone(unsigned hertz);
@@ -71,6 +87,7 @@ void Delay(unsigned milliseconds);
 
 // BIOS video function 01h: start line in the high byte, end line in the low.
 void SetCursorShape(uint8_t start, uint8_t end);
+inline void SetCursorShape(CursorLines lines) { SetCursorShape(lines.start, lines.end); }
 uint16_t CursorShape();
 // Start 32 (bit 5) or a start line above the end line hides the cursor.
 bool CursorVisible();

@@ -1,0 +1,103 @@
+#include "script/long_options.h"
+
+#include <string_view>
+
+#include "platform/pc/exit_status.h"
+#include "platform/pc/short_string.h"
+#include "target/access.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::string_view kSeeHelp = "see vantor --help";
+
+bool StartsWith(std::string_view word, std::string_view prefix) {
+  return word.substr(0, prefix.size()) == prefix;
+}
+
+int Refuse(std::string_view subject, std::string_view text) {
+  ReportProblem(subject, text);
+  return kExitBadUsage;
+}
+
+// The command line as it is read: argv[at] is the word at hand.
+struct Words {
+  int count;
+  char** argv;
+  int at;
+  bool AnotherFollows() const { return at + 1 < count; }
+  const char* Following() const { return argv[at + 1]; }
+  const char* TakeFollowing() { return argv[++at]; }
+};
+
+// --show or --set: a run is one or the other. --set takes the words after
+// it, up to the next long option, as its name=value pairs.
+int TakeMode(std::string_view word, Words& words, LongOptions& options) {
+  const RunMode mode = word == "--show" ? RunMode::Show : RunMode::Set;
+  if (options.mode != RunMode::Interactive && options.mode != mode)
+    return Refuse(word, "does not go with --show or --set given before it");
+  options.mode = mode;
+  if (mode != RunMode::Set) return 0;
+  while (words.AnotherFollows() && !StartsWith(words.Following(), "--")) {
+    if (options.pairCount == LongOptions::kMaxPairs) return Refuse("--set", "more than 256 settings");
+    options.pairs[options.pairCount++] = words.TakeFollowing();
+  }
+  return 0;
+}
+
+// --file PATH or --file=PATH, given once, with a path that is not empty.
+int TakeFile(std::string_view word, Words& words, LongOptions& options) {
+  if (options.file != nullptr) return Refuse("--file", "given more than once");
+  if (word == "--file") {
+    if (!words.AnotherFollows()) return Refuse("--file", "needs the path of the target");
+    options.file = words.TakeFollowing();
+  } else {
+    options.file = words.argv[words.at] + 7;
+  }
+  if (*options.file == '\0') return Refuse("--file", "needs the path of the target");
+  return 0;
+}
+
+// What the options need of each other once all are read; `stray` is the
+// first DOS-style word, if any.
+int CheckCombination(const LongOptions& options, const char* stray) {
+  if (options.json && options.mode != RunMode::Show) return Refuse("--json", "goes only with --show");
+  if (options.mode == RunMode::Set && options.pairCount == 0)
+    return Refuse("--set", "needs one name=value pair or more");
+  if (options.mode != RunMode::Interactive && stray != nullptr)
+    return Refuse(stray, options.mode == RunMode::Show ? "does not go with --show" : "does not go with --set");
+  return 0;
+}
+
+}  // namespace
+
+int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
+  options = LongOptions{};
+  int kept = 1;
+  const char* stray = nullptr;  // the first DOS-style word
+  for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
+    const std::string_view word = argv[words.at];
+    int status = 0;
+    if (!StartsWith(word, "--")) {
+      if (stray == nullptr) stray = argv[words.at];
+      argv[kept++] = argv[words.at];
+    } else if (word == "--show" || word == "--set") {
+      status = TakeMode(word, words, options);
+    } else if (word == "--json") {
+      options.json = true;
+    } else if (word == "--no-mouse") {
+      options.noMouse = true;
+    } else if (word == "--file" || StartsWith(word, "--file=")) {
+      status = TakeFile(word, words, options);
+    } else {
+      status = Refuse(word, Concat<255>("no such option (", kSeeHelp, ")").View());
+    }
+    if (status != 0) return status;
+  }
+  argc = kept;
+  argv[kept] = nullptr;
+  return CheckCombination(options, stray);
+}
+
+}  // namespace vantor
