@@ -60,6 +60,67 @@ def wait_until(condition, timeout, what, describe=lambda: ""):
         time.sleep(0.05)
 
 
+class ControlClient:
+    """A tmux client in control mode, attached to one session: it takes
+    commands on one pipe and answers each in a block of its own, so that a
+    test's hundreds of captures and keys cost no tmux process each (a few
+    milliseconds of CPU time apiece, which on two cores made the terminal
+    tests wait on each other). It asks for no output notifications; the
+    window keeps its size, which is manual."""
+
+    def __init__(self, command):
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        if self.answer() is not None:  # the attach's own block comes first
+            self.run(["refresh-client", "-f", "no-output"])
+
+    @staticmethod
+    def takes(args):
+        """Whether the arguments can go on one command line: no control
+        characters (those go by a process of their own)."""
+        return all(not any(ord(c) < 32 or ord(c) == 127 for c in a) for a in args)
+
+    def run(self, args):
+        """(succeeded, output) of one command; None once the client has gone."""
+        if self.process.poll() is not None:
+            return None
+        # Single quotes keep every character as it is: no #, ~, $, ; or {.
+        line = " ".join("'" + a.replace("'", "'\\''") + "'" for a in args) + "\n"
+        try:
+            self.process.stdin.write(line.encode())
+            self.process.stdin.flush()
+        except (BrokenPipeError, OSError):
+            return None
+        return self.answer()
+
+    def answer(self):
+        begin, lines = None, []
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                return None  # the server or the client has gone
+            words = line.split()
+            if begin is None:
+                if words[:1] == [b"%begin"]:
+                    begin = words[1:3]  # its time and number, which its end repeats
+                continue  # a notification between blocks
+            if words[:1] in ([b"%end"], [b"%error"]) and words[1:3] == begin:
+                return words[0] == b"%end", b"".join(lines).decode()
+            lines.append(line)
+
+    def close(self):
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+
+
 class Session:
     """One tmux server with one 80x25 pane."""
 
@@ -67,10 +128,17 @@ class Session:
         self.scratch = tempfile.mkdtemp(prefix=f"vantor-e2e-{name}-")
         self.socket = os.path.join(self.scratch, "tmux.socket")  # a server of its own
         self.started = False
+        self.control = None
 
     # -- tmux ---------------------------------------------------------------
 
     def tmux(self, *args, check=True):
+        answer = self.control.run(args) if self.control and ControlClient.takes(args) else None
+        if answer is not None:
+            succeeded, output = answer
+            if check and not succeeded:
+                raise Failure(f"tmux {' '.join(args)} failed: {output.strip()}")
+            return output if succeeded else ""
         result = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                                 capture_output=True, text=True)
         if check and result.returncode != 0:
@@ -84,6 +152,8 @@ class Session:
         # Keep the window at 80x25 whatever clients come and go.
         self.tmux("set-option", "-g", "window-size", "manual")
         self.tmux("resize-window", "-t", "e2e", "-x", str(WIDTH), "-y", str(HEIGHT))
+        self.control = ControlClient(["tmux", "-S", self.socket, "-f", "/dev/null", "-C",
+                                      "attach-session", "-t", "e2e"])
 
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
@@ -229,6 +299,9 @@ class Session:
     def close(self):
         if self.started:
             self.tmux("kill-server", check=False)
+        if self.control:
+            self.control.close()
+            self.control = None
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
