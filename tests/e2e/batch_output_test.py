@@ -88,17 +88,19 @@ def check_memory(arguments, scratch):
     sample(arguments, target_dir)
     # Colors, then the picker of its first item opened and left, again and
     # again; then out of both menus, and N at the write question.
-    pickers = 20000
+    # Under the sanitizers, whose memory is no measure of the program's, a
+    # tenth of the keys goes the same ways.
+    scale = 10 if sanitized() else 1
+    pickers = 20000 // scale
     peak, code = peak_memory(arguments.vantor, DOWN * 6 + b"\r" + b"\r\x1b" * pickers, b"\x1b\x1bn", target_dir)
     check(code == 0, f"{pickers} pickers: exit status {code}")
-    # The sanitizers' own memory is no measure of the program's.
     check(sanitized() or peak < LIMIT_KIB, f"{pickers} pickers opened and left: peak resident memory {peak} KiB")
 
     # No target anywhere: a wrong name at the prompt, again and again, then
     # the empty answer that ends the run.
     empty = os.path.join(scratch, "empty")
     os.makedirs(empty)
-    names = 50000
+    names = 50000 // scale
     peak, code = peak_memory(arguments.vantor, b"nofile\r" * names, b"\r", empty)
     check(code == 0, f"{names} wrong names: exit status {code}")
     check(sanitized() or peak < LIMIT_KIB, f"{names} wrong names at the prompt: peak resident memory {peak} KiB")
