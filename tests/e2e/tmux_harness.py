@@ -9,6 +9,7 @@ polling with a timeout; nothing sleeps a fixed time.
 
 import argparse
 import os
+import select
 import shlex
 import shutil
 import subprocess
@@ -65,14 +66,18 @@ class ControlClient:
     commands on one pipe and answers each in a block of its own, so that a
     test's hundreds of captures and keys cost no tmux process each (a few
     milliseconds of CPU time apiece, which on two cores made the terminal
-    tests wait on each other). It asks for no output notifications; the
-    window keeps its size, which is manual."""
+    tests wait on each other). It is attached without output notifications
+    (set later, tmux 3.3 may hold back the answers queued behind the pane's
+    output for good); the window keeps its size, which is manual."""
 
-    def __init__(self, command):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    ANSWER_TIMEOUT = 60  # seconds: far past any answer, short of the test's own limit
+
+    def __init__(self, base_command, target):
+        self.process = subprocess.Popen([*base_command, "-C", "attach-session", "-f", "no-output", "-t", target],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
-        if self.answer() is not None:  # the attach's own block comes first
-            self.run(["refresh-client", "-f", "no-output"])
+        self.pending = b""
+        self.answer()  # the attach's own block comes first
 
     @staticmethod
     def takes(args):
@@ -91,21 +96,36 @@ class ControlClient:
             self.process.stdin.flush()
         except (BrokenPipeError, OSError):
             return None
-        return self.answer()
+        return self.answer(" ".join(args))
 
-    def answer(self):
+    def line(self, deadline, what):
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure(f"tmux gave no answer to {what} within {self.ANSWER_TIMEOUT} s")
+            ready, _, _ = select.select([self.process.stdout], [], [], left)
+            if ready:
+                data = os.read(self.process.stdout.fileno(), 65536)
+                if not data:
+                    return None  # the server or the client has gone
+                self.pending += data
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line
+
+    def answer(self, what="the attach"):
+        deadline = time.monotonic() + self.ANSWER_TIMEOUT
         begin, lines = None, []
         while True:
-            line = self.process.stdout.readline()
-            if not line:
-                return None  # the server or the client has gone
+            line = self.line(deadline, what)
+            if line is None:
+                return None
             words = line.split()
             if begin is None:
                 if words[:1] == [b"%begin"]:
                     begin = words[1:3]  # its time and number, which its end repeats
                 continue  # a notification between blocks
             if words[:1] in ([b"%end"], [b"%error"]) and words[1:3] == begin:
-                return words[0] == b"%end", b"".join(lines).decode()
+                return words[0] == b"%end", b"".join(line + b"\n" for line in lines).decode()
             lines.append(line)
 
     def close(self):
@@ -152,8 +172,7 @@ class Session:
         # Keep the window at 80x25 whatever clients come and go.
         self.tmux("set-option", "-g", "window-size", "manual")
         self.tmux("resize-window", "-t", "e2e", "-x", str(WIDTH), "-y", str(HEIGHT))
-        self.control = ControlClient(["tmux", "-S", self.socket, "-f", "/dev/null", "-C",
-                                      "attach-session", "-t", "e2e"])
+        self.control = ControlClient(["tmux", "-S", self.socket, "-f", "/dev/null"], "e2e")
 
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
