@@ -8,17 +8,17 @@ namespace vantor {
 
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   TerminalProfile p;
-  p.cursorAddress = TerminfoString("cup");
-  p.columnAddress = TerminfoString("hpa");
-  p.rowAddress = TerminfoString("vpa");
-  p.cursorRightBy = TerminfoString("cuf");
+  p.cursorAddress = TerminfoNumericString("cup");
+  p.columnAddress = TerminfoNumericString("hpa");
+  p.rowAddress = TerminfoNumericString("vpa");
+  p.cursorRightBy = TerminfoNumericString("cuf");
   p.cursorRight = TerminfoString("cuf1");
   p.cursorLeft = TerminfoString("cub1");
   p.cursorDown = TerminfoString("cud1");
   p.carriageReturn = TerminfoString("cr");
   p.clearScreen = TerminfoString("clear");
   p.clearLineEnd = TerminfoString("el");
-  p.eraseCharacters = TerminfoString("ech");
+  p.eraseCharacters = TerminfoNumericString("ech");
   p.backColourErase = TerminfoFlag("bce");
   p.resetAttributes = TerminfoString("sgr0");
   p.bold = TerminfoString("bold");
@@ -27,7 +27,7 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.reverse = TerminfoString("rev");
   p.hideCursor = TerminfoString("civis");
   p.showCursor = TerminfoString("cnorm");
-  p.cursorShape = TerminfoString("Ss");
+  p.cursorShape = TerminfoNumericString("Ss");
   p.enableLineDrawing = TerminfoString("enacs");
   p.enterLineDrawing = TerminfoString("smacs");
   p.exitLineDrawing = TerminfoString("rmacs");
