@@ -87,10 +87,10 @@ const char kUsage[] =
     "also: 2 a bad option or pair (nothing written), 90 target not found, 91 not a\n"
     "regular file, 92 not writable, 93 wrong version.\n"
     "Environment: PATH; TERM (terminfo; no colour: monochrome adapter; not\n"
-    "described here: xterm-256color); COLORTERM=truecolor (exact colours);\n"
-    "NO_COLOR (monochrome); LANG, LC_ALL, LC_CTYPE (without UTF-8: the terminal's\n"
-    "line-drawing set); ESCDELAY (milliseconds an Esc waits for the rest of a\n"
-    "key's sequence; 100).\n"
+    "described here: xterm-256color); COLORTERM=truecolor (exact colours; else\n"
+    "the terminal is asked whether it takes them); NO_COLOR (monochrome); LANG,\n"
+    "LC_ALL, LC_CTYPE (without UTF-8: the terminal's line-drawing set); ESCDELAY\n"
+    "(milliseconds an Esc waits for the rest of a key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
 // Prints the text on standard output: exit status 0, or, when it could not

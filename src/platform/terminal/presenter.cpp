@@ -44,6 +44,11 @@ ScreenPresenter::ScreenPresenter(const TerminalProfile& profile) : profile_(prof
   Invalidate();
 }
 
+void ScreenPresenter::UseColours(ColourDepth colours) {
+  profile_.colours = colours;
+  Invalidate();
+}
+
 void ScreenPresenter::Invalidate() {
   shown_.looks.fill(kUnknown);
   shown_.penKnown = false;

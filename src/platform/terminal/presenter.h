@@ -22,6 +22,9 @@ class ScreenPresenter {
   explicit ScreenPresenter(const TerminalProfile& profile);
 
   const TerminalProfile& profile() const { return profile_; }
+  // The terminal turned out to take other colours: the next frame paints
+  // every cell in them.
+  void UseColours(ColourDepth colours);
 
   // Appends the start of a run (and of its every return to the terminal):
   // attributes reset, the terminal cleared in its own default colours, the
