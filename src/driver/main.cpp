@@ -23,7 +23,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: vantor [--file PATH] [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I] [/MOUSE]\n"
-    "       vantor [--file PATH] --show [--json]\n"
+    "       vantor [--file PATH] --show [--json] [--names]\n"
     "       vantor [--file PATH] --set NAME=VALUE...\n"
     "       vantor --help | --version\n"
     "Installs the start-up defaults of the DOS file manager Brisko 3.x into its\n"
@@ -40,18 +40,20 @@ const char kUsage[] =
     "  /MOUSE          flip between recognising and ignoring the mouse\n"
     "  --file PATH     the target is the file at this Linux path, as it stands:\n"
     "                  no look-up and no DOS name rules (with the options below too)\n"
+    "  --              end the options: the words after it follow the switch rule\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Scripts: these draw nothing and read no key.\n"
     "  --show          print every setting of the target, one NAME=VALUE a line\n"
     "  --json          with --show: one JSON object of the same names and values\n"
+    "  --names         with --show: colours in words (yellow on blue), not digits\n"
     "  --set NAME=VALUE...  write the settings named, values as --show prints them;\n"
     "                  when any pair is bad nothing is written\n"
     "Names: file, version, marked (these three are checked, never written), sort,\n"
     "mask, archiver, check_snow, direct_video, confirm_exit, colour.ELEMENT and\n"
-    "mono.ELEMENT (two hexadecimal digits), novice, vid, inv, mse. Give one copy's\n"
-    "colours to every copy in a tree (bash):\n"
+    "mono.ELEMENT (two hexadecimal digits, or words: 'blink white on red'),\n"
+    "novice, vid, inv, mse. Give one copy's colours to every copy in a tree (bash):\n"
     "  mapfile -t c < <(vantor --file a/ZUMO.EXE --show | grep -E '^(colour|mono)')\n"
     "  find tree -iname zumo.exe -exec vantor --set \"${c[@]}\" --file {} \\;\n"
     "\n"
@@ -101,7 +103,7 @@ int PrintText(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) return PrintText(kUsage);
     if (std::strcmp(argv[i], "--version") == 0) {
       char version[80];

@@ -63,6 +63,7 @@ int TakeFile(std::string_view word, Words& words, LongOptions& options) {
 // first DOS-style word, if any.
 int CheckCombination(const LongOptions& options, const char* stray) {
   if (options.json && options.mode != RunMode::Show) return Refuse("--json", "goes only with --show");
+  if (options.names && options.mode != RunMode::Show) return Refuse("--names", "goes only with --show");
   if (options.mode == RunMode::Set && options.pairCount == 0)
     return Refuse("--set", "needs one name=value pair or more");
   if (options.mode != RunMode::Interactive && stray != nullptr)
@@ -76,16 +77,21 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
   options = LongOptions{};
   int kept = 1;
   const char* stray = nullptr;  // the first DOS-style word
+  bool optionsEnded = false;    // after "--"
   for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
     const std::string_view word = argv[words.at];
     int status = 0;
-    if (!StartsWith(word, "--")) {
+    if (optionsEnded || !StartsWith(word, "--")) {
       if (stray == nullptr) stray = argv[words.at];
       argv[kept++] = argv[words.at];
+    } else if (word == "--") {
+      optionsEnded = true;
     } else if (word == "--show" || word == "--set") {
       status = TakeMode(word, words, options);
     } else if (word == "--json") {
       options.json = true;
+    } else if (word == "--names") {
+      options.names = true;
     } else if (word == "--file" || StartsWith(word, "--file=")) {
       status = TakeFile(word, words, options);
     } else {

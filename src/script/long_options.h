@@ -1,5 +1,7 @@
-// The long options of the Linux edition (--show, --set, --json, --file),
-// taken out of the command line before the DOS-style words are read.
+// The long options of the Linux edition (--show, --set, --json, --names,
+// --file), taken out of the command line before the DOS-style words are
+// read. "--" ends them, as GNU programs take it: every word after it is a
+// DOS-style word.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@ struct LongOptions {
   static constexpr int kMaxPairs = 256;
   RunMode mode = RunMode::Interactive;
   bool json = false;
+  bool names = false;  // --names: colours as names
   const char* file = nullptr;  // --file PATH
   const char* pairs[kMaxPairs] = {};  // the name=value words after --set
   int pairCount = 0;
@@ -21,8 +24,8 @@ struct LongOptions {
 // (argc words, the program's name first) are the words of the DOS-style
 // command line, whose switches keep their rules. 0, or kExitBadUsage after
 // a message on standard error: an unknown long option, --file without its
-// path, --show with --set, --json without --show, --set without a pair,
-// or a DOS-style word beside --show or --set.
+// path, --show with --set, --json or --names without --show, --set without
+// a pair, or a DOS-style word beside --show or --set.
 int TakeLongOptions(int& argc, char** argv, LongOptions& options);
 
 }  // namespace vantor

@@ -67,7 +67,7 @@ void RunScript(const LongOptions& options) {
   ReadDefaults();
   ReadFlags(flags, flagsIdentity);
   if (!setting) {
-    PrintSettings(flags, options.json);
+    PrintSettings(flags, options.json, options.names ? ColourForm::Names : ColourForm::Hex);
     EndWithOutput();
   }
   if (!CheckPairsWithTarget(flags, flagsIdentity)) Terminate(kExitBadUsage);
