@@ -92,6 +92,8 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       options.json = true;
     } else if (word == "--names") {
       options.names = true;
+    } else if (word == "--no-mouse") {
+      options.noMouse = true;
     } else if (word == "--file" || StartsWith(word, "--file=")) {
       status = TakeFile(word, words, options);
     } else {

@@ -16,6 +16,7 @@ struct LongOptions {
   bool json = false;
   bool names = false;  // --names: colours as names
   const char* file = nullptr;  // --file PATH
+  bool noMouse = false;        // --no-mouse: a full-screen run leaves the mouse to the terminal
   const char* pairs[kMaxPairs] = {};  // the name=value words after --set
   int pairCount = 0;
 };

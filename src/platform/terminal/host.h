@@ -33,9 +33,12 @@ class TerminalHost : public ConsoleHost {
   // reason in `refusal` (a message for the user naming TERM), when they are
   // not a terminal that can be driven: neither TERM's terminfo description
   // nor its stand-in is installed, the one loaded lacks cursor addressing or
-  // clearing, or the modes cannot be read.
+  // clearing, or the modes cannot be read. With `mouse`, the mouse's
+  // presses and wheel turns are reported while the screen is taken, where
+  // the terminal's description names a mouse (never on the Linux console,
+  // whose mouse selects text).
   static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd,
-                                             std::string* refusal = nullptr);
+                                             std::string* refusal = nullptr, bool mouse = true);
   ~TerminalHost() override;
 
   bool Monochrome() const override {
@@ -46,6 +49,7 @@ class TerminalHost : public ConsoleHost {
   static constexpr size_t kTypeAheadKeys = 1024;
 
   int NextKey() override;                      // keys.cpp
+  int NextKeyOrMouse(MouseEvent& event) override;  // keys.cpp
   bool KeyWaiting() override;                  // keys.cpp
   void StartTone(unsigned hertz) override;     // tone.cpp
   void StopTone() override;                    // tone.cpp
@@ -130,6 +134,11 @@ class TerminalHost : public ConsoleHost {
   void ExpireHeldInput();
   void Queue();
   int TakeKey();
+  // NextKey and NextKeyOrMouse: the next code, mouse codes among them only
+  // when `mouse` (otherwise they are dropped); DropMouseAhead drops those at
+  // the front of the queue.
+  int NextCode(bool mouse);
+  void DropMouseAhead();
 
   // tone.cpp: what silences a sounding tone ("" when nothing does).
   std::string ToneStopBytes() const;

@@ -443,28 +443,66 @@ TEST(ScreenPresenter, CursorShapeOnlyWhereTheTerminalHasIt) {
   EXPECT_EQ(plain.Frame(BlankScreen(), 5, 5, true).find(" q"), std::string::npos);
 }
 
-TEST(ScreenPresenter, LeavesTheScreenWithTheShellOnTheNextLine) {
-  Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
-  Screen s = MenuScreen(1);
-  t.Frame(s, 48, 2, true);
-  std::string out;
-  t.presenter.Leave(48, 2, out);
-  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[2 q\x1b[2;1H\n");
-  t.shown.Feed(out);
-  EXPECT_EQ(t.shown.row(), 3);
-  EXPECT_EQ(t.shown.column(), 1);
-  EXPECT_EQ(ScreenMismatch(t.shown, s.data(), t.presenter.profile()), "");  // the picture stays
-
-  out.clear();
-  t.presenter.Leave(1, 25, out);  // at the start of a line already: stays there
-  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[25;1H");
+// Given back, the terminal shows the screen's text in its own colours on its
+// own background, with the keypad and the mouse as found and the shell on
+// the next line; a blank row at the bottom is not written at all.
+TEST(ScreenPresenter, GivesTheScreenBackAsTextInTheTerminalsOwnColours) {
+  for (TerminalProfile p : {XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8),
+                            XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing),
+                            Vt100Profile(GlyphSet::Ascii)}) {
+    p.keypadTransmit = "\x1b[?1h\x1b=";
+    p.keypadLocal = "\x1b[?1l\x1b>";
+    p.mouseOn = "\x1b[?1000h\x1b[?1006h";
+    p.mouseOff = "\x1b[?1006l\x1b[?1000l";
+    Painted t(p);
+    Screen s = MenuScreen(1);
+    PutText(s, 1, 20, "^C \xc4\xb3", 0x4E);
+    t.Frame(s, 48, 20, true);
+    EXPECT_TRUE(t.shown.keypadTransmit());
+    EXPECT_TRUE(t.shown.mouseReported() && t.shown.mouseSgr());
+    std::string out;
+    t.presenter.GiveBack(s.data(), 48, 20, out);
+    t.shown.Feed(out);
+    EXPECT_EQ(t.shown.errors(), std::vector<std::string>{});
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const auto& cell = t.shown.At(column, row);
+        ASSERT_TRUE(cell.fg == testing::kDefaultColour && cell.bg == testing::kDefaultColour &&
+                    !cell.reverse && !cell.bold && !cell.lineDrawing)
+            << column << "," << row;
+      }
+    EXPECT_EQ(t.shown.RowText(2).substr(0, 20), "     VANTOR 1.7 - In");
+    EXPECT_EQ(t.shown.RowText(4).substr(4, 20), " Default Sort Choice");
+    if (p.glyphs == GlyphSet::Utf8) {
+      EXPECT_EQ(t.shown.RowText(20).substr(0, 9), "^C \u2500\u2502");
+    }
+    EXPECT_EQ(t.shown.row(), 21);
+    EXPECT_EQ(t.shown.column(), 1);
+    EXPECT_TRUE(t.shown.keypadLocal());
+    EXPECT_FALSE(t.shown.mouseReported() || t.shown.mouseSgr());
+    EXPECT_TRUE(t.shown.cursorVisible());
+  }
 }
 
-TEST(ScreenPresenter, PlainTextDropsTrailingBlanks) {
-  ScreenPresenter presenter(XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii));
-  Screen s = BlankScreen();
-  PutText(s, 3, 1, "Runtime error 002 \xc4", 0x4F);
-  EXPECT_EQ(presenter.PlainText(s.data()), "  Runtime error 002 -\r\n");
+TEST(ScreenPresenter, PlainTextEndsWithTheLastRowThatHasText) {
+  const struct {
+    bool wrapsImmediately;
+    std::string text;
+  } cases[] = {
+      {false, "  Runtime error 002 -\r\n\r\n" + std::string(80, 'x') + "\r\ny"},
+      // Writing the 80th column already went to the next row.
+      {true, "  Runtime error 002 -\r\n\r\n" + std::string(80, 'x') + "y"},
+  };
+  for (const auto& c : cases) {
+    TerminalProfile p = XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii);
+    p.wrapsImmediately = c.wrapsImmediately;
+    ScreenPresenter presenter(p);
+    Screen s = BlankScreen();
+    PutText(s, 3, 1, "Runtime error 002 \xc4", 0x4F);
+    PutText(s, 1, 3, std::string(80, 'x'), 0x07);
+    PutText(s, 1, 4, "y", 0x07);
+    EXPECT_EQ(presenter.PlainText(s.data()), c.text);
+  }
 }
 
 }  // namespace
