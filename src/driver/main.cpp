@@ -26,7 +26,7 @@ const char kUsage[] =
     "              [/MOUSE]\n"
     "       vantor [--file PATH] --show [--json] [--names]\n"
     "       vantor [--file PATH] --set NAME=VALUE...\n"
-    "       vantor --help | --version\n"
+    "       vantor --help | --version | --completions bash|zsh|fish\n"
     "Installs the start-up defaults of the DOS file manager Brisko 3.x into its\n"
     "program file, Zumo.exe, looked for in the current directory, then in the\n"
     "directory that holds vantor, then along PATH; when it is not found a prompt\n"
@@ -43,6 +43,7 @@ const char kUsage[] =
     "  --file PATH     the target is the file at this Linux path, as it stands:\n"
     "                  no look-up and no DOS name rules (with the options below too)\n"
     "  --no-mouse      leave the mouse to the terminal (its own selection)\n"
+    "  --completions SHELL  print the completions for bash, zsh or fish\n"
     "  --              end the options: the words after it follow the switch rule\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -118,6 +119,7 @@ int main(int argc, char** argv, char** envp) {
   }
   vantor::LongOptions options;
   if (int status = vantor::TakeLongOptions(argc, argv, options)) return status;
+  if (options.mode == vantor::RunMode::Completions) return vantor::RunCompletions(options);
   vantor::InitDosServices(argc, argv, envp);
   if (options.mode != vantor::RunMode::Interactive) {
     // --show and --set draw nothing: no terminal is taken over and no

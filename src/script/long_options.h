@@ -5,10 +5,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vantor {
 
-enum class RunMode : uint8_t { Interactive, Show, Set };
+enum class RunMode : uint8_t { Interactive, Show, Set, Completions };
+
+// Every long option, with what it is for: what --help says of them and the
+// completions offer (--help and --version are the program's entry's).
+struct LongOption {
+  std::string_view name;
+  bool takesWord;  // the next word is its value
+  const char* summary;
+};
+inline constexpr LongOption kLongOptions[] = {
+    {"--file", true, "the target at this Linux path"},
+    {"--show", false, "print every setting of the target"},
+    {"--json", false, "with --show: one JSON object"},
+    {"--names", false, "with --show: colours in words"},
+    {"--set", false, "write the settings named: NAME=VALUE..."},
+    {"--no-mouse", false, "leave the mouse to the terminal"},
+    {"--completions", true, "print the completions for bash, zsh or fish"},
+    {"--help", false, "show the help and exit"},
+    {"--version", false, "show the version and exit"},
+    {"--", false, "end the options"},
+};
 
 struct LongOptions {
   static constexpr int kMaxPairs = 256;
@@ -16,6 +37,7 @@ struct LongOptions {
   bool json = false;
   bool names = false;  // --names: colours as names
   const char* file = nullptr;  // --file PATH
+  const char* shell = nullptr;  // --completions SHELL
   bool noMouse = false;        // --no-mouse: a full-screen run leaves the mouse to the terminal
   const char* pairs[kMaxPairs] = {};  // the name=value words after --set
   int pairCount = 0;

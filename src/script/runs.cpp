@@ -7,6 +7,7 @@
 #include "platform/pc/exit_status.h"
 #include "platform/pc/terminate.h"
 #include "platform/stdio/text_output.h"
+#include "script/completions.h"
 #include "script/set_pairs.h"
 #include "script/settings.h"
 #include "script/show.h"
@@ -73,6 +74,15 @@ void RunScript(const LongOptions& options) {
   if (!CheckPairsWithTarget(flags, flagsIdentity)) Terminate(kExitBadUsage);
   WriteNamedSettings(flags);
   Terminate(kExitNormal);
+}
+
+int RunCompletions(const LongOptions& options) {
+  PrintCompletions(options.shell);
+  if (const int error = FlushTextOutput()) {
+    ReportProblem("write error", ErrorText(error));
+    return kExitOutputFailed;
+  }
+  return kExitNormal;
 }
 
 int CheckTargetPath(const char* path) {

@@ -188,6 +188,29 @@ bool ReadFlag(int flag, std::string_view text, int32_t& number) {
 
 }  // namespace
 
+int ValueWords(const Setting& setting, std::string_view (&words)[kMaxValueWords]) {
+  int count = 0;
+  switch (setting.kind) {
+    case SettingKind::Sort:
+      for (int16_t choice = 0; choice <= kLastSortChoice; ++choice) words[count++] = SortChoiceName(choice);
+      break;
+    case SettingKind::Archiver:
+      for (const ArcUtilityNames& utility : kArcUtilities) words[count++] = utility.name;
+      break;
+    case SettingKind::Marked:
+    case SettingKind::YesNo:
+      words[count++] = "yes";
+      words[count++] = "no";
+      break;
+    case SettingKind::Flag:
+      words[count++] = kFlagWords[setting.index].set;
+      words[count++] = kFlagWords[setting.index].clear;
+      break;
+    default: break;
+  }
+  return count;
+}
+
 bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
                   std::string_view& reason) {
   value = SettingValue{};

@@ -26,4 +26,11 @@ ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags,
 bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
                   std::string_view& reason);
 
+// The words a value of the setting is named by, as SettingText gives them
+// (the sort choices, the archive utilities, yes and no, a flag's two
+// words): up to kMaxValueWords of them into `words`; how many. None for
+// the texts and the colours.
+inline constexpr int kMaxValueWords = 8;
+int ValueWords(const Setting& setting, std::string_view (&words)[kMaxValueWords]);
+
 }  // namespace vantor

@@ -91,6 +91,11 @@ TEST(LongOptions, CommandLinesRefused) {
       {{"/NOVICE", "--show"}, "vantor: /NOVICE: does not go with --show\n"},
       {{"/I", "--set", "sort=1"}, "vantor: /I: does not go with --set\n"},
       {{"--names"}, "vantor: --names: goes only with --show\n"},
+      {{"--completions"}, "vantor: --completions: needs a shell: bash, zsh or fish\n"},
+      {{"--completions", "tcsh"}, "vantor: tcsh: no completions for this shell: bash, zsh or fish\n"},
+      {{"--show", "--completions", "bash"}, "vantor: --completions: goes with no other option\n"},
+      {{"--completions", "zsh", "--set", "sort=1"}, "vantor: --set: does not go with --completions\n"},
+      {{"--completions", "fish", "/M"}, "vantor: --completions: goes with no other option\n"},
       {{"--set", "sort=1", "--", "mask=x"}, "vantor: mask=x: does not go with --set\n"},
       {{"--show", "--", "--json"}, "vantor: --json: does not go with --show\n"},
   };
