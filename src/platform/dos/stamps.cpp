@@ -50,8 +50,15 @@ uint32_t PackStamp(time_t seconds) {
   return date << 16 | time;
 }
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 // The host time of a DOS stamp read as local time. False for a stamp whose
-// fields are out of range.
+// fields are out of range, a day the month does not have (30 February)
+// included.
 bool UnpackStamp(uint32_t stamp, time_t& seconds) {
   const uint32_t date = stamp >> 16;
   const uint32_t time = stamp & 0xFFFF;
@@ -66,6 +73,7 @@ bool UnpackStamp(uint32_t stamp, time_t& seconds) {
   if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 ||
       local.tm_min > 59 || local.tm_sec > 58)
     return false;
+  if (local.tm_mday > DaysInMonth(local.tm_year + 1900, local.tm_mon + 1)) return false;
   seconds = mktime(&local);
   return seconds != static_cast<time_t>(-1);
 }

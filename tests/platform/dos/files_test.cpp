@@ -344,6 +344,11 @@ TEST(DosFiles, StampsAreLocalTime) {
       {"EST5", 0x56EF45BD, 1689428758},
       {"UTC", 0x5022F883, -1},  // hour 31
       {"UTC", 0x51A21883, -1},  // month 13
+      {"UTC", 0x505E0000, -1},  // 30 February 2020, not 1 March
+      {"UTC", 0x525D0000, -1},  // 29 February 2021
+      {"UTC", 0x529F0000, -1},  // 31 April 2021
+      {"UTC", 0x505D0000, 1582934400},  // 29 February 2020
+      {"UTC", 0x285D0000, 951782400},   // 29 February 2000
       {"UTC", 0, -1},           // what a failed GetFileTime gives
   };
   for (const SetCase& c : sets) {
