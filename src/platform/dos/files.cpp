@@ -132,7 +132,8 @@ PathKind KindOfHostPath(const char* path) {
   struct stat status = {};
   const HostCallTable& host = HostCalls();
   if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+    // A loop of symbolic links leads nowhere: nothing is there.
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? PathKind::Missing : PathKind::Unknown;
   return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::NotRegular;
 }
 

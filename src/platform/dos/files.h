@@ -83,7 +83,9 @@ void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAc
 // OpenTargetFile of the same name and access that follows (any other open,
 // look-up or ResetDosServices closes it). f holds no descriptor, only the
 // file's identity (IdentityOf), and CloseFile clears that. Any failure is
-// returned as false and reported nowhere.
+// returned as false and reported nowhere, except that of the process's
+// own limits (too many open files, no memory): they say nothing of the
+// file, and end the run with 4 or 8 (service TryOpen, location 0).
 //
 // Within a run a name keeps the file it first opened while that file is
 // there: a later look-up or open of the name in any case takes it again.

@@ -14,7 +14,7 @@ bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
 
 // What stands at a Linux path (symbolic links followed), for the messages
 // of a run given --file: nothing (the path or a directory of it is
-// missing), something other than a regular file, a regular file, or not
+// missing, or it is a loop of symbolic links), something other than a regular file, a regular file, or not
 // known (the stat failed otherwise: the open will say why).
 enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
 PathKind KindOfHostPath(const char* path);

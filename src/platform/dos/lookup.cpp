@@ -103,6 +103,9 @@ int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
   return 0;
 }
 
+// The errors of a look-up that are the process's, not the file's.
+bool OwnLimit(int error) { return error == 4 || error == 8; }
+
 bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, OpenedTarget& opened) {
   if (!lastLookUp.valid || lastLookUp.hostPath != hostPath || lastLookUp.access != access ||
       lastLookUp.name != name) {
@@ -145,14 +148,20 @@ int ResolvedPathOf(const FileName& name, std::string& path) {
 
 bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenTarget(name, opened, access) != 0) return false;
+  if (const int error = OpenTarget(name, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
   return true;
 }
 
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenHostTarget(path, opened, access) != 0) return false;
+  if (const int error = OpenHostTarget(path, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, true, access, std::string(path), opened};
   return true;
 }
