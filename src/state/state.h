@@ -79,11 +79,24 @@ struct TargetAccessType {
   // The run shows no screen (--show, --set): no prompt, and a target that
   // cannot be used ends the run with a line on standard error.
   bool script = false;
+  // The screen is not shown while the run goes on (batch mode): a wait for
+  // another program is said on standard error, as a script says it.
+  bool waitsOnStandardError = false;
+  // A script may write into a target whose date and time it cannot give
+  // back (--allow-new-time): the file then has the time of the write.
+  bool stampMayChange = false;
 };
 extern TargetAccessType TargetAccess;
 // The Linux path of the target a script run found, for its output and its
 // messages; empty until then.
 extern HostPath TargetHostPath;
+
+// What this run's writes into the target did: bytes went into it (so a
+// later write that cannot go ahead does not say that nothing was written),
+// and the last write could not give the file back its date and time (it
+// belongs to another user), which the run says.
+extern bool TargetWritten;
+extern bool StampLost;
 
 // Run flags.
 extern bool Changed;

@@ -39,6 +39,8 @@ std::string_view ProblemText(TargetProblem problem) {
     case kTargetNotRegular: return "not a regular file";
     case kTargetNotWritable: return "not writable";
     case kTargetWrongVersion: return "wrong version of Brisko";
+    case kTargetStampNotKept:
+      return "its date and time could not be kept (another user owns it): nothing written";
   }
   return "";
 }

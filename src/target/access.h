@@ -16,6 +16,7 @@ enum TargetProblem : int {
   kTargetNotRegular = kExitTargetNotRegular,
   kTargetNotWritable = kExitTargetNotWritable,
   kTargetWrongVersion = kExitTargetWrongVersion,
+  kTargetStampNotKept = kExitStampNotKept,
 };
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the

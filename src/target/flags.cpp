@@ -1,5 +1,6 @@
 #include "target/flags.h"
 
+#include "platform/dos/locks.h"
 #include "state/state.h"
 #include "target/access.h"
 #include "target/locate.h"
@@ -17,24 +18,29 @@ DosFile flagsFile;
 
 }  // namespace
 
-void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
-  PathText working = TargetFileName;
-  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-  OpenFoundTarget(flagsFile, working);
-  identity = IdentityOf(flagsFile);
+void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
   for (int i = 0; i < kFlagCount; ++i) {
     const SwitchParameters& parameters = *kFlagSwitches[i];
     const std::string_view marker = parameters.marker;
-    const MarkerScanResult scan = MarkerScan(flagsFile, marker, parameters.backOff);
+    const MarkerScanResult scan = MarkerScan(file, marker, parameters.backOff);
     FlagReading& flag = flags[i];
     flag = FlagReading{};
     if (!scan.Found) continue;
     flag.found = true;
-    flag.read.size = FileSizeOf(flagsFile);
+    flag.read.size = FileSizeOf(file);
     flag.read.markerPosition = scan.MarkerPosition;
-    SeekFile(flagsFile, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
-    flag.value = flag.read.flagByte = ReadByte(flagsFile);
+    SeekFile(file, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
+    flag.value = flag.read.flagByte = ReadByte(file);
   }
+}
+
+void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
+  PathText working = TargetFileName;
+  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
+  OpenFoundTarget(flagsFile, working);
+  LockFile(flagsFile, FileLock::Shared);
+  identity = IdentityOf(flagsFile);
+  ReadFlagsFrom(flagsFile, flags);
   CloseFile(flagsFile);
 }
 

@@ -148,6 +148,12 @@ std::vector<std::pair<int, Expectation>> ErrorsFor(const std::vector<HostCallRec
       return {{EINTR, unseen}, {EAGAIN, unseen},  {EACCES, lookUp},
               {EROFS, lookUp}, {EIO, lookUp},     {EMFILE, {Outcome::Reported, 4, lookUpService}},
               {ENFILE, {Outcome::Reported, 4, lookUpService}}};
+    case HostCall::Lock:
+      // EAGAIN: another program holds the file a moment; ENOLCK: a file
+      // system without locks, where the run goes on as it always has.
+      return {{EINTR, unseen}, {EAGAIN, unseen}, {ENOLCK, unseen}};
+    case HostCall::Fdatasync:
+      return {{EINTR, unseen}, {EIO, {Outcome::Reported, 160, close}}, {ENOSPC, {Outcome::Reported, 101, close}}};
     case HostCall::Fstat:
       if (i > 0 && log[i - 1].call == HostCall::Open) return {{EINTR, unseen}, {EIO, lookUp}};
       return {{EINTR, unseen}, {EIO, silent}};

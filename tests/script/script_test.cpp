@@ -541,7 +541,9 @@ TEST_F(ScriptTest, SetOnATargetThatCannotBeWritten) {
 
 // Every host call of a --set failed in turn: the run either ends as the
 // clean one did, or it ends with a status other than 0 and one line on
-// standard error; the file holds nothing but what the clean run wrote.
+// standard error, and after a failed write a second that says what the file
+// shows: nothing written, or what was; the file holds nothing but what the
+// clean run wrote.
 TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
   const std::string original = sample::SampleTargetBytes();
   const std::vector<std::string> args{"--set", "sort=by Date", "novice=intermediate"};
@@ -571,7 +573,13 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
       EXPECT_EQ(r.errors, "") << where;
     } else {
       EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
-      EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << where << ": " << r.errors;
+      const size_t firstEnd = r.errors.find('\n');
+      if (firstEnd != r.errors.size() - 1) {
+        const std::string note = r.errors.substr(firstEnd + 1);
+        EXPECT_NE(r.errors.find("Runtime error"), std::string::npos) << where << ": " << r.errors;
+        EXPECT_EQ(note.find('\n'), note.size() - 1) << where << ": " << r.errors;
+        EXPECT_EQ(note.find("nothing written") != std::string::npos, after == original) << where << ": " << note;
+      }
     }
     statuses.insert(r.exitCode);
   }

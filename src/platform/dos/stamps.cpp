@@ -8,7 +8,9 @@
 #include "platform/dos/stamps.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <iterator>
 
@@ -146,6 +148,20 @@ void ApplyPendingStamp(DosFile& f) {
   const timespec times[2] = {{0, UTIME_OMIT}, f.pendingTime};
   const HostCallTable& host = HostCalls();
   RetryInterrupted([&] { return host.futimens(f.fd, times); });  // a failed set goes unnoticed
+}
+
+bool StampKeepable(DosFile& f) {
+  if (f.fd < 0 || f.owner == static_cast<uint32_t>(geteuid())) return true;
+  const HostCallTable& host = HostCalls();
+  timespec now = f.openedTime;
+  if (!f.openedTimeCurrent) {
+    struct stat status = {};
+    if (RetryInterrupted([&] { return host.fstat(f.fd, &status); }) != 0) return true;  // the write will say
+    now = status.st_mtim;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, now};
+  if (RetryInterrupted([&] { return host.futimens(f.fd, times); }) == 0) return true;
+  return errno != EPERM && errno != EACCES;
 }
 
 void ForgetSeenTimes() {
