@@ -14,6 +14,7 @@
 #include "target/defaults.h"
 #include "target/marker_scan.h"
 #include "target/switches.h"
+#include "target/values.h"
 
 using namespace vantor;
 using vantor::fuzzing::Range;
@@ -29,8 +30,7 @@ void ChangeEverything() {
   DefaultsRecord.CheckSnow = !DefaultsRecord.CheckSnow;
   DefaultsRecord.DirectVideo = !DefaultsRecord.DirectVideo;
   DefaultsRecord.ConfirmExit = !DefaultsRecord.ConfirmExit;
-  if (DefaultsRecord.TargetVersion.Length() > 0 && DefaultsRecord.TargetVersion.At(1) == 'M')
-    DefaultsRecord.TargetVersion.Delete(1);
+  UnmarkVersion(DefaultsRecord.TargetVersion);
 }
 
 // The defaults: read, change everything, write back.

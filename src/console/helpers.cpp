@@ -34,14 +34,9 @@ void ApplyColourRoles() {
   for (int n = 1; n <= 12; ++n) ColourRole[n] = WorkingColours[n + shift];
 }
 
-void HideCursor() { SetCursorShape(15, 0); }
+void HideCursor() { SetCursorShape(kHiddenCursor); }
 
-void ShowCursor() {
-  if (VideoMode() == 7)
-    SetCursorShape(12, 13);
-  else
-    SetCursorShape(6, 7);
-}
+void ShowCursor() { SetCursorShape(VideoMode() == 7 ? kMonochromeCursor : kColourCursor); }
 
 void WriteAt(int16_t column, int16_t row, uint8_t attribute, std::string_view text) {
   if (text.size() > 80) text = text.substr(0, 80);

@@ -2,7 +2,9 @@
 
 #include "console/helpers.h"
 #include "state/state.h"
+#include "platform/pc/ascii.h"
 #include "platform/pc/console.h"
+#include "platform/pc/keys.h"
 
 namespace vantor {
 
@@ -65,10 +67,10 @@ void EditLine(ShortString<255>& text, int16_t maxLength, int column, int row,
         MoveCursor(column + position - 1, row);
         WriteText(From(text, position));
       }
-    } else if (key == 8) {
+    } else if (key == kKeyBackspace) {
       if (position > 0) {
         text.Delete(position);
-        WriteChar(8);
+        WriteChar(kKeyBackspace);
         WriteText(From(text, position));
         WriteText("_");
         --position;
@@ -78,7 +80,7 @@ void EditLine(ShortString<255>& text, int16_t maxLength, int column, int row,
         text = entry;
         position = 0;
         WriteFieldFromStart(text, maxLength, column, row);
-        key = 13;
+        key = kKeyEnter;
       } else {
         uint8_t scan = ReadKey();
         for (const Translation& t : kTranslations)
@@ -116,10 +118,9 @@ void EditLine(ShortString<255>& text, int16_t maxLength, int column, int row,
 bool AskYesNo(bool defaultAnswer) {
   while (KeyPressed()) ReadKey();
   for (;;) {
-    uint8_t key = ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
-    if (key == 27) return false;
-    if (key == 13) return defaultAnswer;
+    const auto key = static_cast<uint8_t>(AsciiUpper(static_cast<char>(ReadKey())));
+    if (key == kKeyEsc) return false;
+    if (key == kKeyEnter) return defaultAnswer;
     if (key == 'Y') return true;
     if (key == 'N') return false;
   }

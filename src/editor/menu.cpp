@@ -4,41 +4,12 @@
 #include "console/line_editor.h"
 #include "state/state.h"
 #include "editor/colour.h"
+#include "editor/labels.h"
 #include "editor/summary.h"
 #include "platform/pc/console.h"
+#include "target/values.h"
 
 namespace vantor {
-
-const char* const MainMenuLabels[9] = {
-    "",
-    "Default Sort Choice",
-    "Default File Mask",
-    "ARChive utility",
-    "Check Snow on CGA",
-    "Direct Screen Writes",
-    "Confirm Exit",
-    "Colors",
-    "Exit",
-};
-
-const char* const SortChoiceNames[5] = {
-    "Unsorted    ", "by Name     ", "by Extension", "by Size     ", "by Date     ",
-};
-
-const char* const ColourMenuLabels[12] = {
-    "",
-    "Path Name - Program Action Prompts",
-    "Currently selected Menu Option - Help Highlights",
-    "Display Border - Help Screens",
-    "Normal File Name Display",
-    "Help prompt on Sign-on Screen",
-    "Menu Options - Path - Directory Size / Space Left",
-    "Tagged File Name",
-    "Current and Tagged File Name",
-    "Currently selected File Name",
-    "Key letters of Menu Options",
-    "Restore colors to original Brisko defaults",
-};
 
 namespace {
 
@@ -49,20 +20,6 @@ constexpr int kColourItemCount = 11;
 
 constexpr int kLabelWidth = 22;        // label and its fill
 constexpr int kColourLabelWidth = 50;  // colour label and its blanks
-
-// A sort choice read from the target may lie outside the five names; the
-// menu and the summary then say so rather than showing blanks.
-constexpr const char* kUnknownSortChoice = "Unknown     ";
-
-const char* ArcUtilityLabel(uint8_t value) {
-  switch (value) {
-    case 0: return "Holen ARCx        ";
-    case 1: return "Marl PKARC/PKXARC ";
-    case 2: return "Marl PKPAK/PKUNPAK";
-    case 4: return "NoGate PAK        ";
-    default: return "";
-  }
-}
 
 // Any byte but 0 is true, as the toggle, the summary and the write take it
 // (the write stores it as 1); the blank after "No" covers a "Yes" before it.
@@ -92,23 +49,9 @@ ShortString<80> LabelLine(int item) {
   return Concat<80>(" ", label, Replicate(fill, static_cast<int16_t>(kLabelWidth - label.size())), " ");
 }
 
-void SortCycle() {
-  auto next = static_cast<int16_t>(static_cast<uint16_t>(DefaultsRecord.SortChoice) + 1u);
-  if (next < 0)
-    next = 4;
-  else if (next > 4)
-    next = 0;
-  DefaultsRecord.SortChoice = next;
-}
+void SortCycle() { DefaultsRecord.SortChoice = NextSortChoice(DefaultsRecord.SortChoice); }
 
-void ArchiveCycle() {
-  auto next = static_cast<uint8_t>(DefaultsRecord.ArcUtility + 1u);
-  if (next == 3)
-    next = 4;
-  else if (next > 4)
-    next = 0;
-  DefaultsRecord.ArcUtility = next;
-}
+void ArchiveCycle() { DefaultsRecord.ArcUtility = NextArcUtility(DefaultsRecord.ArcUtility); }
 
 void Toggle(uint8_t& value) { value = value != 0 ? 0 : 1; }
 
@@ -156,15 +99,6 @@ void SpaceAction(int item) {
 }
 
 }  // namespace
-
-void UnmarkVersion(ShortString<6>& version) {
-  if (version.Length() > 0 && version.At(1) == 'M') version.Delete(1);
-}
-
-const char* SortChoiceText(int16_t sortChoice) {
-  if (sortChoice < 0 || sortChoice > 4) return kUnknownSortChoice;
-  return SortChoiceNames[sortChoice];
-}
 
 void DrawMenu(bool colourList) {
   ApplyColourRoles();

@@ -2,7 +2,7 @@
 
 #include "console/helpers.h"
 #include "state/state.h"
-#include "editor/menu.h"
+#include "editor/labels.h"
 #include "platform/pc/console.h"
 
 namespace vantor {

@@ -3,23 +3,13 @@
 #include "console/helpers.h"
 #include "console/line_editor.h"
 #include "state/state.h"
-#include "editor/menu.h"
 #include "editor/sample.h"
 #include "platform/pc/console.h"
 #include "target/defaults.h"
 #include "target/target_file.h"
+#include "target/values.h"
 
 namespace vantor {
-
-const char* ArcUtilityName(uint8_t value) {
-  switch (value) {
-    case 0: return "ARCx";
-    case 1: return "PKARC";
-    case 2: return "PKPAK";
-    case 4: return "PAK";
-    default: return "";
-  }
-}
 
 namespace {
 

@@ -1,32 +1,11 @@
-// The long options of the Linux edition (--show, --set, --json, --file)
-// and the runs that print instead of drawing: --show prints the target's
-// settings, --set writes the settings named.
+// The runs that print instead of drawing: --show prints the target's
+// settings, --set writes the settings named; and the check of the target a
+// full-screen run is given with --file.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/pc/exit_status.h"
+#include "script/long_options.h"
 
 namespace vantor {
-
-enum class RunMode : uint8_t { Interactive, Show, Set };
-
-struct LongOptions {
-  static constexpr int kMaxPairs = 256;
-  RunMode mode = RunMode::Interactive;
-  bool json = false;
-  const char* file = nullptr;  // --file PATH
-  const char* pairs[kMaxPairs] = {};  // the name=value words after --set
-  int pairCount = 0;
-};
-
-// Takes the long options out of the command line. What is left in argv
-// (argc words, the program's name first) are the words of the DOS-style
-// command line, whose switches keep their rules. 0, or kExitBadUsage after
-// a message on standard error: an unknown long option, --file without its
-// path, --show with --set, --json without --show, --set without a pair,
-// or a DOS-style word beside --show or --set.
-int TakeLongOptions(int& argc, char** argv, LongOptions& options);
 
 // Runs --show or --set on the console, state and DOS services as they are
 // at the start of a run (StartRun), and ends the run: 0, or the status of

@@ -1,9 +1,8 @@
 #include "script/settings.h"
 
-#include "editor/menu.h"
-#include "editor/summary.h"
 #include "state/state.h"
 #include "target/defaults.h"
+#include "target/values.h"
 
 namespace vantor {
 
@@ -50,106 +49,10 @@ const Setting kSettings[kSettingCount] = {
 
 namespace {
 
-// What each flag's byte means: the word for a byte other than 0 (and the
-// other spellings taken for it), and the word for 0.
-struct FlagWords {
-  const char* set;
-  const char* setAliases[2];
-  const char* clear;
-};
-constexpr FlagWords kFlagWords[kFlagCount] = {
-    {"novice", {nullptr, nullptr}, "intermediate"},
-    {"EGA/VGA", {"EGA", "VGA"}, "CGA"},
-    {"descending", {nullptr, nullptr}, "ascending"},
-    {"recognize", {"recognise", nullptr}, "ignore"},
-};
-
-// Archive utilities with names: the bytes the menu cycles through.
-constexpr uint8_t kNamedArchivers[] = {0, 1, 2, 4};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// A sort choice's name without the blanks that pad it to 12 places.
-std::string_view SortName(int choice) {
-  std::string_view name = SortChoiceNames[choice];
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
-
-// A decimal number from min to max: digits, with a "-" in front where min
-// is negative.
-bool ParseDecimal(std::string_view text, int32_t min, int32_t max, int32_t& number) {
-  bool negative = false;
-  if (!text.empty() && text.front() == '-' && min < 0) {
-    negative = true;
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 6) return false;
-  int32_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + (c - '0');
-  }
-  number = negative ? -magnitude : magnitude;
-  return number >= min && number <= max;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-ShortString<80> Decimal(int32_t number) {
-  char digits[12];
-  int at = sizeof digits;
-  const bool negative = number < 0;
-  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-  do {
-    digits[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) digits[--at] = '-';
-  return ShortString<80>(std::string_view(digits + at, static_cast<size_t>(static_cast<int>(sizeof digits) - at)));
-}
-
 // The yes/no byte of a defaults value.
 uint8_t& YesNoByte(int field) {
   DefaultsRecordType& d = DefaultsRecord;
   return field == kFieldSnow ? d.CheckSnow : field == kFieldDirectVideo ? d.DirectVideo : d.ConfirmExit;
-}
-
-bool Marked() { return DefaultsRecord.TargetVersion.At(1) == 'M'; }
-
-// The number a value of the setting is now, as ParseSetting gives it.
-int32_t CurrentNumber(const Setting& setting, const FlagReadings& flags) {
-  const DefaultsRecordType& d = DefaultsRecord;
-  switch (setting.kind) {
-    case SettingKind::Marked: return Marked() ? 1 : 0;
-    case SettingKind::Sort: return d.SortChoice;
-    case SettingKind::Archiver: return d.ArcUtility;
-    case SettingKind::YesNo: return YesNoByte(setting.field);
-    case SettingKind::Colour: return d.TargetColours[setting.index];
-    case SettingKind::Flag: return flags[setting.index].value;
-    default: return 0;
-  }
-}
-
-// Yes/no words: 1 or 0, -1 for anything else.
-int YesNoWord(std::string_view text) {
-  if (SameIgnoringCase(text, "yes")) return 1;
-  if (SameIgnoringCase(text, "no")) return 0;
-  return -1;
 }
 
 }  // namespace
@@ -174,109 +77,17 @@ std::string_view SettingMarker(const Setting& setting) {
   return FieldMarkerText(setting.field);
 }
 
-ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags) {
+int32_t SettingNumber(const Setting& setting, const FlagReadings& flags) {
   const DefaultsRecordType& d = DefaultsRecord;
-  ShortString<80> text;
-  const int32_t number = CurrentNumber(setting, flags);
   switch (setting.kind) {
-    case SettingKind::Version:
-      AppendEscaped(text, d.TargetVersion.View());
-      return text;
-    case SettingKind::Mask:
-      AppendEscaped(text, d.FileMask.View());
-      return text;
-    case SettingKind::Marked:
-      return ShortString<80>(number != 0 ? "yes" : "no");
-    case SettingKind::Sort:
-      return number >= 0 && number <= 4 ? ShortString<80>(SortName(number)) : Decimal(number);
-    case SettingKind::Archiver: {
-      const std::string_view name = ArcUtilityName(static_cast<uint8_t>(number));
-      return name.empty() ? Decimal(number) : ShortString<80>(name);
-    }
-    case SettingKind::YesNo:
-      return number == 0 ? ShortString<80>("no") : number == 1 ? ShortString<80>("yes") : Decimal(number);
-    case SettingKind::Colour: {
-      const char digits[] = "0123456789ABCDEF";
-      const char form[2] = {digits[number >> 4 & 15], digits[number & 15]};
-      return ShortString<80>(std::string_view(form, 2));
-    }
-    case SettingKind::Flag: {
-      const FlagWords& words = kFlagWords[setting.index];
-      return number == 0 ? ShortString<80>(words.clear) : number == 1 ? ShortString<80>(words.set) : Decimal(number);
-    }
+    case SettingKind::Marked: return VersionMarked(d.TargetVersion) ? 1 : 0;
+    case SettingKind::Sort: return d.SortChoice;
+    case SettingKind::Archiver: return d.ArcUtility;
+    case SettingKind::YesNo: return YesNoByte(setting.field);
+    case SettingKind::Colour: return d.TargetColours[setting.index];
+    case SettingKind::Flag: return flags[setting.index].value;
+    default: return 0;
   }
-  return text;
-}
-
-bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
-                  std::string_view& reason) {
-  value = SettingValue{};
-  switch (setting.kind) {
-    case SettingKind::Version:
-      reason = "a version of at most 6 characters";
-      if (text.size() > 6) return false;
-      value.text = text;
-      return true;
-    case SettingKind::Mask:
-      reason = "a file mask of at most 12 characters";
-      if (text.size() > 12) return false;
-      value.text = text;
-      return true;
-    case SettingKind::Marked:
-    case SettingKind::YesNo: {
-      reason = setting.kind == SettingKind::Marked ? "yes or no" : "yes, no or a number from 0 to 255";
-      const int word = YesNoWord(text);
-      value.number = word;
-      if (word >= 0) return true;
-      return setting.kind == SettingKind::YesNo && ParseDecimal(text, 0, 255, value.number);
-    }
-    case SettingKind::Sort:
-      reason = "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
-      for (int choice = 0; choice <= 4; ++choice)
-        if (SameIgnoringCase(text, SortName(choice))) {
-          value.number = choice;
-          return true;
-        }
-      return ParseDecimal(text, -32768, 32767, value.number);
-    case SettingKind::Archiver:
-      reason = "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
-      for (uint8_t archiver : kNamedArchivers)
-        if (SameIgnoringCase(text, ArcUtilityName(archiver))) {
-          value.number = archiver;
-          return true;
-        }
-      return ParseDecimal(text, 0, 255, value.number);
-    case SettingKind::Colour: {
-      reason = "an attribute of one or two hexadecimal digits, 00 to FF";
-      if (text.empty() || text.size() > 2) return false;
-      for (char c : text) {
-        const int digit = HexDigit(c);
-        if (digit < 0) return false;
-        value.number = value.number * 16 + digit;
-      }
-      return true;
-    }
-    case SettingKind::Flag: {
-      const FlagWords& words = kFlagWords[setting.index];
-      static constexpr const char* kReasons[kFlagCount] = {
-          "novice, intermediate, yes, no or a number from 0 to 255",
-          "EGA/VGA, CGA, yes, no or a number from 0 to 255",
-          "descending, ascending, yes, no or a number from 0 to 255",
-          "recognize, ignore, yes, no or a number from 0 to 255",
-      };
-      reason = kReasons[setting.index];
-      bool set = SameIgnoringCase(text, words.set);
-      for (const char* alias : words.setAliases)
-        if (alias != nullptr && SameIgnoringCase(text, alias)) set = true;
-      if (set || SameIgnoringCase(text, words.clear)) {
-        value.number = set ? 1 : 0;
-        return true;
-      }
-      value.number = YesNoWord(text);
-      return value.number >= 0 || ParseDecimal(text, 0, 255, value.number);
-    }
-  }
-  return false;
 }
 
 bool SettingEquals(const Setting& setting, const SettingValue& value, const FlagReadings& flags) {
@@ -284,7 +95,7 @@ bool SettingEquals(const Setting& setting, const SettingValue& value, const Flag
   switch (setting.kind) {
     case SettingKind::Version: return d.TargetVersion.View() == value.text.View();
     case SettingKind::Mask: return d.FileMask.View() == value.text.View();
-    default: return CurrentNumber(setting, flags) == value.number;
+    default: return SettingNumber(setting, flags) == value.number;
   }
 }
 
@@ -301,44 +112,6 @@ void ApplySetting(const Setting& setting, const SettingValue& value, FlagReading
     case SettingKind::Colour: d.TargetColours[setting.index] = byte; break;
     case SettingKind::Flag: flags[setting.index].value = byte; break;
   }
-}
-
-int EscapeByte(uint8_t byte, char (&out)[4]) {
-  if (byte >= ' ' && byte <= '~' && byte != '\\') {
-    out[0] = static_cast<char>(byte);
-    return 1;
-  }
-  out[0] = '\\';
-  if (byte == '\\') {
-    out[1] = '\\';
-    return 2;
-  }
-  const char digits[] = "0123456789ABCDEF";
-  out[1] = 'x';
-  out[2] = digits[byte >> 4];
-  out[3] = digits[byte & 15];
-  return 4;
-}
-
-bool Unescape(std::string_view text, char* bytes, int capacity, int& length) {
-  length = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\') {
-      if (i + 1 < text.size() && text[i + 1] == '\\') {
-        i += 1;
-      } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
-                 HexDigit(text[i + 3]) >= 0) {
-        c = static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
-        i += 3;
-      } else {
-        return false;
-      }
-    }
-    if (length == capacity) return false;
-    bytes[length++] = c;
-  }
-  return true;
 }
 
 }  // namespace vantor

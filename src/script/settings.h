@@ -1,6 +1,7 @@
 // The settings of a target as a script names them: the values of the
 // defaults block, the version and its mark, and the four flags, each with a
-// stable name and a text form, which --show prints and --set reads back.
+// stable name, which --show prints and --set reads back, and its place in
+// the DefaultsRecord or the flag readings.
 #pragma once
 
 #include <cstdint>
@@ -42,43 +43,20 @@ bool TargetHolds(const Setting& setting, const FlagReadings& flags);
 // The marker the setting is found by ("SORT=", "NOVICE=", ...).
 std::string_view SettingMarker(const Setting& setting);
 
-// The text form of the setting's value. A value outside the known ones is
-// its number (decimal; a colour is always two hexadecimal digits).
-ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags);
-
-// A value read from its text form.
+// A value of a setting, as read from its text form (text_forms.h).
 struct SettingValue {
   int32_t number = 0;    // every kind but the texts: the number to store
   ShortString<12> text;  // a mask; a version
 };
 
-// Reads `text` (bytes: the escapes undone) as a value of the setting: the
-// forms SettingText gives, letters in any case, and numbers in the range
-// the value is stored in. False when it is none; `reason` then says what
-// the setting takes.
-bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
-                  std::string_view& reason);
+// The number the setting holds now, in the form a SettingValue gives it
+// (the mark: 1 or 0); 0 for the texts.
+int32_t SettingNumber(const Setting& setting, const FlagReadings& flags);
 
 // The target's value of the setting is `value`.
 bool SettingEquals(const Setting& setting, const SettingValue& value, const FlagReadings& flags);
 
 // Puts the value into the DefaultsRecord or into the flag readings.
 void ApplySetting(const Setting& setting, const SettingValue& value, FlagReadings& flags);
-
-// The text form of bytes: " " to "~" stand for themselves, except "\",
-// which is "\\"; every other byte is "\x" and two hexadecimal digits.
-// EscapeByte puts the form of one byte into `out` and gives its length.
-int EscapeByte(uint8_t byte, char (&out)[4]);
-template <int N>
-void AppendEscaped(ShortString<N>& out, std::string_view bytes) {
-  for (char c : bytes) {
-    char form[4];
-    out.Append(std::string_view(form, static_cast<size_t>(EscapeByte(static_cast<uint8_t>(c), form))));
-  }
-}
-// Undoes the text form into `capacity` bytes; `length` is how many. False
-// for a "\" that "\" or "x" and two hexadecimal digits (either case) do not
-// follow, and for bytes that do not fit.
-bool Unescape(std::string_view text, char* bytes, int capacity, int& length);
 
 }  // namespace vantor

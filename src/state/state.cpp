@@ -4,7 +4,7 @@
 
 namespace vantor {
 
-ShortString<255> TargetFileName;
+FileName TargetFileName;
 DefaultsRecordType DefaultsRecord;
 ColourTable WorkingColours;
 ColourTable FactoryColours;

@@ -46,7 +46,7 @@ struct DefaultsRecordType {
   ShortString<6> TargetVersion;
 };
 
-extern ShortString<255> TargetFileName;  // starts as "Zumo.exe  "
+extern FileName TargetFileName;  // starts as "Zumo.exe  "
 extern DefaultsRecordType DefaultsRecord;
 extern ColourTable WorkingColours;  // what the installer's own screens use
 extern ColourTable FactoryColours;  // built-in copy kept by PrepareColours

@@ -45,14 +45,14 @@ std::string_view ProblemText(TargetProblem problem) {
   return "";
 }
 
-bool FindTarget(PathText& found) {
+bool FindTarget(FileName& found) {
   if (TargetAccess.hostPath == nullptr) return LocateFile(found, found, LookUpAccess());
   found = std::string_view(TargetAccess.hostPath);  // for the messages that name it
   const PathKind kind = KindOfHostPath(TargetAccess.hostPath);
   return kind == PathKind::Regular || kind == PathKind::Unknown;
 }
 
-bool TargetWritable(const PathText& found) {
+bool TargetWritable(const FileName& found) {
   const bool writable = TargetAccess.hostPath != nullptr
                             ? TryOpenHostFile(probe, TargetAccess.hostPath, FileAccess::ReadWrite)
                             : TryOpen(probe, found, FileAccess::ReadWrite);
@@ -64,7 +64,7 @@ std::string_view TargetSubject() {
   return TargetHostPath.length > 0 ? TargetHostPath.View() : AskedName();
 }
 
-void OpenFoundTarget(DosFile& file, const PathText& found) {
+void OpenFoundTarget(DosFile& file, const FileName& found) {
   if (TargetAccess.hostPath != nullptr)
     OpenHostFile(file, TargetAccess.hostPath, OpenAccess());
   else

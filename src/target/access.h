@@ -24,14 +24,14 @@ enum TargetProblem : int {
 // regular file there is found (whether it opens is the open's to say), and
 // `found` becomes the path, cut to 255 characters, for the screens.
 // False when there is no target.
-bool FindTarget(PathText& found);
+bool FindTarget(FileName& found);
 
 // The target FindTarget found would open for reading and writing.
-bool TargetWritable(const PathText& found);
+bool TargetWritable(const FileName& found);
 
 // Opens the target FindTarget found, for reading and writing or, when this
 // run only reads (--show), for reading only.
-void OpenFoundTarget(DosFile& file, const PathText& found);
+void OpenFoundTarget(DosFile& file, const FileName& found);
 
 // Ends the run for a target that cannot be used. A script run writes one
 // line on standard error, "vantor: NAME: not found" and the like, NAME

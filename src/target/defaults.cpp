@@ -14,6 +14,7 @@
 #include "target/locate.h"
 #include "target/target_file.h"
 #include "target/write_outcome.h"
+#include "target/values.h"
 
 namespace vantor {
 
@@ -83,17 +84,6 @@ bool VersionAccepted(const ShortString<6>& version) {
   const int letterPlace = dot + 2;
   if (letterPlace > ShortString<6>::kCapacity) return false;
   return static_cast<uint8_t>(version.At(letterPlace)) >= 'C';
-}
-
-// The version as the writer stores it: "M" in front of the text, cut to six
-// characters. The places after the new length keep what they held.
-ShortString<6> MarkedVersion(const ShortString<6>& version) {
-  ShortString<6> marked = version;
-  const int newLength = version.Length() < 6 ? version.Length() + 1 : 6;
-  for (int place = newLength; place >= 2; --place) marked.SetAt(place, version.At(place - 1));
-  marked.SetAt(1, 'M');
-  marked.length = static_cast<uint8_t>(newLength);
-  return marked;
 }
 
 // The names the screen gives the values when it says what a failed write
@@ -183,8 +173,9 @@ void ReadDefaultsBlock(DosFile& file) {
 bool TargetVersionAccepted() { return VersionAccepted(DefaultsRecord.TargetVersion); }
 
 bool VersionToWrite(ShortString<6>& version) {
-  if (version.At(1) == 'M') return false;  // marked already
-  const ShortString<6> marked = MarkedVersion(version);
+  if (VersionMarked(version)) return false;
+  ShortString<6> marked = version;
+  MarkVersion(marked);
   // A six-character version loses its last character to the mark; where
   // that would leave a version the check refuses (100.1H, which would become
   // M100.1), it stays as it is, so that the file stays readable.
@@ -254,7 +245,7 @@ void WriteDefaults(uint16_t fields) {
   // Only a file that still holds what was read is written, whatever file it
   // is now; else the run ends saying that nothing was written. The lock
   // keeps every other run out from the check through the close.
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   OpenTargetForWrite(target, working, TargetFileName);
   if (!DefaultsStillRead(target)) {
     CloseFile(target);

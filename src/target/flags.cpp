@@ -35,7 +35,7 @@ void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
 }
 
 void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
-  PathText working = TargetFileName;
+  FileName working = TargetFileName;
   if (!FindTarget(working)) EndForTarget(kTargetNotFound);
   OpenFoundTarget(flagsFile, working);
   LockFile(flagsFile, FileLock::Shared);

@@ -19,9 +19,6 @@ namespace vantor {
 
 namespace {
 
-// The environment strings of DOS never exceed 32 KiB; the search for their
-// end looks no further.
-constexpr int32_t kEnvironmentSearchLength = 32767;
 // How far after the strings the installer's own path may end.
 constexpr int32_t kOwnPathSearchLength = 100;
 
@@ -33,7 +30,7 @@ constexpr uint8_t kPathVariable[5] = {'P', 'A', 'T', 'H', '='};
 DosFile probe;
 
 // directory (may be empty) + name, ready for a look-up, cut to 255 characters.
-PathText InDirectory(const PathText& directory, const PathText& name) {
+FileName InDirectory(const FileName& directory, const FileName& name) {
   return Concat<255>(WithTrailingBackslash(directory), name);
 }
 
@@ -53,10 +50,10 @@ int16_t FindBytes(const uint8_t* buffer, int32_t length, const uint8_t* pattern,
   return -1;
 }
 
-PathText DirectoryPart(const PathText& path) {
+FileName DirectoryPart(const FileName& path) {
   int i = path.Length();
   while (i > 0 && path.At(i) != ':' && path.At(i) != '\\') --i;
-  PathText result;
+  FileName result;
   if (i == 0) return result;
   if (i == 1) {
     result.Assign(path.View().substr(0, 1));
@@ -68,22 +65,22 @@ PathText DirectoryPart(const PathText& path) {
   return result;
 }
 
-PathText WithTrailingBackslash(const PathText& text) {
+FileName WithTrailingBackslash(const FileName& text) {
   if (text.Empty()) return text;
   char last = text.At(text.Length());
   if (last == ':' || last == '\\') return text;
   return Concat<255>(text, "\\");
 }
 
-bool FileExists(const PathText& name, FileAccess access) {
+bool FileExists(const FileName& name, FileAccess access) {
   if (name.Empty()) return false;
   if (!TryOpen(probe, name, access)) return false;
   CloseFile(probe);
   return true;
 }
 
-bool LocateFile(const PathText& name, PathText& found, FileAccess access) {
-  const PathText wanted = name;  // `found` may be `name` itself
+bool LocateFile(const FileName& name, FileName& found, FileAccess access) {
+  const FileName wanted = name;  // `found` may be `name` itself
   found = wanted;
   if (FileExists(found, access)) return true;
 
@@ -127,7 +124,7 @@ bool LocateFile(const PathText& name, PathText& found, FileAccess access) {
       // not a directory anyone could mean, and is passed over too.
       int32_t entryLength = j - q;
       if (entryLength > 0 && entryLength <= 255) {
-        PathText directory;
+        FileName directory;
         directory.Assign(std::string_view(reinterpret_cast<const char*>(environment + q),
                                           static_cast<size_t>(entryLength)));
         found = InDirectory(directory, wanted);

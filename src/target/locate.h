@@ -10,16 +10,14 @@
 
 namespace vantor {
 
-using PathText = ShortString<255>;
-
 // The look-up; `access` is the open a file must allow to count as there
 // (a run's every look-up asks for reading and writing).
-bool LocateFile(const PathText& name, PathText& found, FileAccess access = FileAccess::ReadWrite);
-bool FileExists(const PathText& name, FileAccess access = FileAccess::ReadWrite);
+bool LocateFile(const FileName& name, FileName& found, FileAccess access = FileAccess::ReadWrite);
+bool FileExists(const FileName& name, FileAccess access = FileAccess::ReadWrite);
 void PromptForTargetName();  // replaces TargetFileName or ends the run (exit 0)
 
-PathText DirectoryPart(const PathText& path);
-PathText WithTrailingBackslash(const PathText& text);
+FileName DirectoryPart(const FileName& path);
+FileName WithTrailingBackslash(const FileName& text);
 // Offset of the first match wholly within the first `length` bytes; -1 if none.
 int16_t FindBytes(const uint8_t* buffer, int32_t length, const uint8_t* pattern,
                   int32_t patternLength);

@@ -77,8 +77,8 @@ bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read)
          HoldsBytes(file, read.markerPosition + markerLength, &read.flagByte, 1);
 }
 
-void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, PathText& found) {
-  const PathText asked = found;
+void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found) {
+  const FileName asked = found;
   const int32_t flagPosition = read.markerPosition + static_cast<int32_t>(marker.size());
   OpenTargetForWrite(flagFile, found, asked);
   if (!FlagStillRead(flagFile, marker, read)) {
@@ -107,7 +107,7 @@ void SettingSwitch(const SwitchParameters& parameters) {
   CloseFile(flagFile);
 
   TextAttribute = ColourRole[1];
-  PathText displayName = TargetFileName;
+  FileName displayName = TargetFileName;
   if (TargetAccess.hostPath == nullptr) displayName.UpperCase();  // a Linux path stays as given
   WriteText(currentState ? parameters.questionWhenSet : parameters.questionWhenClear);
   WriteNewLine();
@@ -119,7 +119,7 @@ void SettingSwitch(const SwitchParameters& parameters) {
     WriteNewLine();
     // Only a file that still holds what was read is written, whatever file
     // it is now; else the run ends saying that nothing was written.
-    PathText found = displayName;
+    FileName found = displayName;
     WriteFlag(marker, read, newByte, found);
     if (parameters.beepAfterWrite) Beep();
     WriteText(found);

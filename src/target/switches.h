@@ -38,7 +38,7 @@ struct FlagRead {
 // `marker`, in a file that still holds what was read, keeping the date and
 // time in SavedFileTime; else the run ends saying that nothing was written
 // (LoseWrite, naming the file as `found` named it).
-void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, PathText& found);
+void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found);
 
 // The open file still holds what a switch read: its size, the marker and
 // the flag byte.

@@ -23,7 +23,7 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
                            int32_t backOff, std::string_view refusal, FileLock lock) {
   for (;;) {
     startScreen();
-    PathText working = TargetFileName;
+    FileName working = TargetFileName;
     if (!FindTarget(working)) {
       // The prompt asks for a DOS name: not for a target --file named, nor
       // in a run that shows no screen.
@@ -73,8 +73,8 @@ void RefuseTooLarge() {
   Terminate(kExitNormal);
 }
 
-void OpenTargetForWrite(DosFile& file, PathText& found, const PathText& asked) {
-  const PathText name = found;
+void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked) {
+  const FileName name = found;
   for (int tries = 0;; ++tries) {
     found = name;
     if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
@@ -93,7 +93,7 @@ void CheckStampKeepable(DosFile& file) {
   }
 }
 
-void LoseWrite(const PathText& name, LostWrite why) {
+void LoseWrite(const FileName& name, LostWrite why) {
   const bool earlier = TargetWritten;  // a switch of this run wrote its flag
   if (TargetAccess.script) {
     ReportProblem(TargetSubject(), why == LostWrite::NotFound

@@ -43,7 +43,7 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
 // is gone the run ends saying so (LoseWrite, naming `asked`). A copy saved
 // over it while the lock was awaited is looked up afresh. The caller checks
 // that it still holds what was read.
-void OpenTargetForWrite(DosFile& file, PathText& found, const PathText& asked);
+void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked);
 
 // Notes whether the open target's date and time can be given back after
 // the write about to be made (StampLost, which the run then says); a
@@ -65,7 +65,7 @@ enum class LostWrite : uint8_t { NotFound, NotAsRead };
 // target by its Linux path. The line says "nothing written" when the run
 // wrote nothing into the target before, and "not written" when an earlier
 // write of the run (a switch's) stands.
-[[noreturn]] void LoseWrite(const PathText& name, LostWrite why);
+[[noreturn]] void LoseWrite(const FileName& name, LostWrite why);
 
 // Whether the open `file` holds the `length` bytes at `at`, which lie within
 // it (a file of the size read: they were read from there).

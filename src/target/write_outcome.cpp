@@ -27,7 +27,7 @@ struct PlannedValue {
 };
 PlannedValue planned[kMaxPlanned];
 int plannedCount = 0;
-PathText planSubject;
+FileName planSubject;
 
 // A message of any length, built up in place.
 struct Message {

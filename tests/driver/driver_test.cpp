@@ -114,7 +114,7 @@ TEST(EnvironmentBlock, HugeEnvironmentKeepsPathAndTheStringsEnd) {
   const uint8_t* e = EnvironmentBlock();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e), 10), "PATH=\\a;\\b");
   bool pairWithin32K = false;
-  for (int i = 0; i + 1 < 32767; ++i)
+  for (int i = 0; i + 1 < kEnvironmentSearchLength; ++i)
     if (e[i] == 0 && e[i + 1] == 0) pairWithin32K = true;
   EXPECT_TRUE(pairWithin32K);
 }

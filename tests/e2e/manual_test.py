@@ -2,7 +2,11 @@
 share/man/man1/vantor.1 under the prefix; the page passes `mandoc -Tlint`
 (its date included) and renders in groff without warnings;
 `vantor --help` names every switch, exit status and environment variable
-that the page describes, and `--version` the version the page is for.
+that the page describes, and `--version` the version the page is for. The
+exit statuses of src/platform/pc/exit_status.h are the ones --help, the
+page's EXIT STATUS and the README give: each is in --help and the page,
+and neither the page nor the README gives another (but for the DOS error
+numbers and the signals' statuses).
 """
 
 import os
@@ -16,13 +20,45 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
-PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "vantor.1")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+PAGE = os.path.join(ROOT, "docs", "vantor.1")
+EXIT_STATUS_H = os.path.join(ROOT, "src", "platform", "pc", "exit_status.h")
+README = os.path.join(ROOT, "README.md")
+DOS_ERRORS = set(range(2, 9)) | {100, 101} | set(range(150, 163))
+SIGNAL_STATUSES = set(range(129, 193))
 
 
 def section(page, name):
     match = re.search(rf"^\.SH {name}\n(.*?)(?=^\.SH |\Z)", page, re.M | re.S)
     h.check(match, f"the manual page has no {name} section")
     return match.group(1)
+
+
+def numbers(text):
+    """The statuses a line names: numbers, "A to B" ranges among them."""
+    found = set()
+    for first, last in re.findall(r"(\d+)(?: to (\d+))?", text):
+        found |= set(range(int(first), int(last or first) + 1))
+    return found
+
+
+def check_exit_statuses(page, help_text):
+    with open(EXIT_STATUS_H) as f:
+        defined = {int(n) for n in re.findall(r"^\s*kExit\w+ = (\d+),", f.read(), re.M)}
+    h.check({0, 1, 2, 255} <= defined, f"statuses read from exit_status.h: {defined}")
+    paragraph = help_text[help_text.index("Exit status:"):help_text.index("Environment:")]
+    page_lines = re.findall(r"^\.B ([\d, to]+)$", section(page, "EXIT STATUS"), re.M)
+    on_page = set().union(*(numbers(line) for line in page_lines))
+    for status in sorted(defined):
+        h.check(re.search(rf"\b{status}\b", paragraph), f"--help does not give exit status {status}")
+        h.check(status in on_page, f"the manual's EXIT STATUS does not give {status}")
+    stray = on_page - defined - DOS_ERRORS - SIGNAL_STATUSES
+    h.check(not stray, f"the manual gives exit statuses exit_status.h does not define: {sorted(stray)}")
+    with open(README) as f:
+        readme = f.read()
+    named = set().union(set(), *(numbers(m) for m in re.findall(r"exit (?:status|code)e?s? ([\d, to]+)", readme)))
+    stray = named - defined - DOS_ERRORS - SIGNAL_STATUSES
+    h.check(not stray, f"the README gives exit statuses exit_status.h does not define: {sorted(stray)}")
 
 
 def test(arguments):
@@ -68,6 +104,7 @@ def test(arguments):
     for variable in re.findall(r"^\.B(?:R)? ([A-Z_]+)", section(page, "ENVIRONMENT"), re.M):
         h.check(variable in text, f"--help does not name {variable}")
     h.check("vantor(1)" in text, "--help does not point to the manual page")
+    check_exit_statuses(page, text)
 
     version = subprocess.run([arguments.vantor, "--version"], capture_output=True, text=True)
     page_version = re.search(r'^\.TH VANTOR 1 "[^"]*" "vantor ([0-9.]+)"', page, re.M)

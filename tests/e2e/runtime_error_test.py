@@ -20,10 +20,7 @@ def test(arguments):
 
         session.run_vantor(arguments.vantor, directory=work)
         session.wait_for_text("Runtime error 100 at 0003:")
-        code = session.exit_code()
-        check(code == 100, f"exit code {code}")
-        before, after = session.terminal_modes()
-        check(before and before == after, f"terminal modes changed:\n{before}\n{after}")
+        session.expect_end(100)
         screen = session.capture()
         check(screen.startswith("VANTOR 1.7: For Brisko versions 3.1H or newer."), screen)
         check(open(os.path.join(work, "zumo.exe"), "rb").read() == bytes(data), "the file changed")

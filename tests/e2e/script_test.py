@@ -3,11 +3,14 @@ the json module, the same values as `--show`'s lines; every line fed back
 to `--set` writes the file as it was but for the version's mark, keeping
 its modification time to the nanosecond; `--set` changes only the bytes it
 names; `--file` with a relative and an absolute path; the errors' statuses;
-the manual's example of copying one copy's colours to a tree; and, on a
-terminal, a listing with no screen taken over."""
+the manual's example of copying one copy's colours to a tree; the README's
+example as it is written there; and, on a terminal, a listing with no
+screen taken over."""
 
 import json
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -17,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
 STAMP_NS = 1_600_000_000_123_456_789
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def vantor(arguments, args, cwd, env=None):
@@ -29,6 +33,15 @@ def vantor(arguments, args, cwd, env=None):
 def listing(text):
     """The name=value lines as (name, value) pairs, in order."""
     return [tuple(line.split("=", 1)) for line in text.splitlines()]
+
+
+def readme_example():
+    """The README's example: the lines it shows of --show's listing ("..."
+    left out), and the words of the --set that follows."""
+    with open(README) as f:
+        match = re.search(r"^\$ vantor --show\n(.*?)^\$ vantor (--set .*?)\n", f.read(), re.M | re.S)
+    h.check(match, "the README has no --show and --set example")
+    return [line for line in match.group(1).splitlines() if line != "..."], shlex.split(match.group(2))
 
 
 def test(arguments):
@@ -52,6 +65,11 @@ def test(arguments):
                             ("novice", "novice"), ("mse", "recognize")]:
             h.check(shown.get(name) == value, f"{name}={shown.get(name)!r}")
         h.check(len(pairs) == 37, f"{len(pairs)} settings")
+        shown_lines, readme_set = readme_example()
+        lines = text.splitlines()
+        h.check(all(line in lines for line in shown_lines) and
+                sorted(shown_lines, key=lines.index) == shown_lines,
+                f"the README's listing is not --show's:\n{shown_lines}\n{text}")
         h.check(open(target, "rb").read() == original, "--show changed the file")
         h.check(os.stat(target).st_mtime_ns == STAMP_NS, "--show changed the modification time")
 
@@ -71,7 +89,8 @@ def test(arguments):
         with open(target, "wb") as f:
             f.write(original)
         os.utime(target, ns=(STAMP_NS, STAMP_NS))
-        code, out, errors = vantor(arguments, ["--set", "sort=by Size", "mask=*.TXT"], work)
+        h.check(readme_set == ["--set", "sort=by Size", "mask=*.TXT"], f"the README's --set: {readme_set}")
+        code, out, errors = vantor(arguments, readme_set, work)
         h.check(code == 0 and errors == "", f"--set sort mask: {code} {errors}")
         after = open(target, "rb").read()
         changed = {i for i in range(len(original)) if original[i] != after[i]}
@@ -136,13 +155,10 @@ def test(arguments):
 
         # On a terminal: the lines and nothing else, the terminal as found.
         session.run_vantor(arguments.vantor, args=["--show"], directory=work)
-        code = session.exit_code()
-        h.check(code == 0, f"--show on a terminal: {code}")
+        session.expect_end(0, "--show on a terminal")
         screen = session.capture()
         h.check("inv=ascending\nmse=recognize\n" in screen, f"--show on a terminal:\n{screen}")
         h.check("Install Brisko" not in screen, screen)
-        modes_before, modes_after = session.terminal_modes()
-        h.check(modes_before == modes_after, f"terminal modes changed:\n{modes_before}\n{modes_after}")
 
 
 if __name__ == "__main__":

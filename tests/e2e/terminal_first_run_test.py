@@ -32,15 +32,7 @@ def test(arguments):
 
         s.type("abc")
         s.wait_for_text("abc" + "_" * 9)
-        s.send("Enter")
-        s.wait_for_text("ABC.EXE not found...")
-        s.wait_for_text(PROMPT)
-
-        s.send("Enter")
-        code = s.exit_code()
-        h.check(code == 0, f"exit code {code}, expected 0")
-        before, after = s.terminal_modes()
-        h.check(before and before == after, f"terminal modes changed: {before} -> {after}")
+        s.finish_at_prompt("abc")
         h.check(s.row(1).startswith("ABC.EXE not found..."), f"screen gone: {s.capture()!r}")
         h.check(s.row(2).startswith("Enter BRISKO version 3.x filename:"),
                 f"screen gone: {s.capture()!r}")

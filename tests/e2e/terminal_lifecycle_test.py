@@ -112,9 +112,7 @@ def stopped_and_continued(arguments):
         s.send("Escape")
         s.wait_for_text("Y/[N]")
         s.type("n")
-        h.check(s.exit_code() == 0, "the run did not end with 0 after SIGCONT")
-        modes_before, modes_after = s.terminal_modes()
-        h.check(modes_before == modes_after, f"modes {modes_before} -> {modes_after}")
+        s.expect_end(0, "the run after SIGCONT")
         with open(target, "rb") as f:
             h.check(f.read() == original, "the target changed")
 
@@ -163,11 +161,7 @@ def ended_by_signals(arguments):
             s.send("Enter")  # a change, not written
             s.wait_for_text("= by Extension")
             os.kill(s.pid(), number)
-            got = s.exit_code()
-            h.check(got == code, f"signal {number}: exit code {got}, expected {code}")
-            modes_before, modes_after = s.terminal_modes()
-            h.check(modes_before and modes_before == modes_after,
-                    f"signal {number}: modes {modes_before} -> {modes_after}")
+            s.expect_end(code, f"signal {number}")
             h.check("= by Extension" in s.capture(), f"signal {number}: screen gone")
             with open(target, "rb") as f:
                 h.check(f.read() == original, f"signal {number}: the target changed")
@@ -183,10 +177,7 @@ def break_while_too_small(arguments):
         s.wait_for_text("Please")
         s.type("ab")
         s.send("C-c")
-        code = s.exit_code()
-        h.check(code == 255, f"exit code {code} after Ctrl-C under the notice, expected 255")
-        modes_before, modes_after = s.terminal_modes()
-        h.check(modes_before == modes_after, f"modes {modes_before} -> {modes_after}")
+        s.expect_end(255, "Ctrl-C under the notice")
         text = " ".join(s.capture().split())
         h.check("Zumo.exe not found... Enter BRISKO version 3.x filename: ^C" in text,
                 f"the last screen's text is not left: {s.capture()!r}")

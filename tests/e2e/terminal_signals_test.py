@@ -24,10 +24,7 @@ def ending_signals(arguments):
             s.run_vantor(arguments.vantor)
             s.wait_for_text(FIELD + "_" * 12)
             os.kill(s.pid(), number)
-            got = s.exit_code()
-            h.check(got == code, f"signal {number}: exit code {got}, expected {code}")
-            before, after = s.terminal_modes()
-            h.check(before and before == after, f"signal {number}: modes {before} -> {after}")
+            s.expect_end(code, f"signal {number}")
             h.check(s.row(2).startswith(FIELD), f"signal {number}: screen gone: {s.capture()!r}")
             h.check(s.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
                     f"signal {number}: the cursor is left hidden")
@@ -46,12 +43,7 @@ def small_window(arguments):
         s.wait_for_text(FIELD + "abc" + "_" * 9)
         h.check("enlarge" not in s.capture(), f"notice left behind: {s.capture()!r}")
         h.check(s.row(1).startswith("Zumo.exe   not found..."), f"not repainted: {s.capture()!r}")
-        s.send("Enter")
-        s.wait_for_text("ABC.EXE not found...")
-        s.send("Enter")
-        h.check(s.exit_code() == 0, "run after the resize did not end with 0")
-        before, after = s.terminal_modes()
-        h.check(before == after, f"modes {before} -> {after}")
+        s.finish_at_prompt("abc", "the run after the resize")
 
 
 def suspend_and_resume(arguments):
@@ -96,12 +88,7 @@ def suspend_without_job_control(arguments):
         s.send("C-z")
         s.type("c")
         s.wait_for_text(FIELD + "abc" + "_" * 9)
-        s.send("Enter")
-        s.wait_for_text("ABC.EXE not found...")
-        s.send("Enter")
-        h.check(s.exit_code() == 0, "run did not go on after Ctrl-Z")
-        before, after = s.terminal_modes()
-        h.check(before == after, f"modes {before} -> {after}")
+        s.finish_at_prompt("abc", "the run after Ctrl-Z")
 
 
 def test(arguments):

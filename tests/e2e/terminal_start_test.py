@@ -33,10 +33,7 @@ def piped_output(arguments):
         h.wait_until(lambda: BAR in s.capture(escapes=True).split("\n")[4], 10,
                      "the bar on the file mask", lambda: s.capture(escapes=True))
         s.send("Escape")
-        code = s.exit_code()
-        h.check(code == 0, f"exit code {code}, expected 0")
-        before, after = s.terminal_modes()
-        h.check(before and before == after, f"modes {before} -> {after}")
+        s.expect_end(0, "the run piped into a file")
         with open(s.path("out.txt"), encoding="utf-8") as f:
             piped = f.read()
         h.check(piped == "", f"the pipe got more than the blank final screen: {piped!r}")
@@ -50,11 +47,7 @@ def final_screen_piped(arguments):
         s.run_vantor(arguments.vantor, pipe_output="out.txt")
         s.wait_for_text(PROMPT)
         s.type("abc")
-        s.send("Enter")
-        s.wait_for_text("ABC.EXE not found...")
-        s.send("Enter")
-        code = s.exit_code()
-        h.check(code == 0, f"exit code {code}, expected 0")
+        s.finish_at_prompt("abc", "the run piped into a file")
         rows = [line.rstrip() for line in s.capture().split("\n")]
         while rows and not rows[-1]:
             rows.pop()
@@ -72,14 +65,11 @@ def dumb_terminal(arguments):
         with open(target, "rb") as f:
             original = f.read()
         s.run_vantor(arguments.vantor, directory=work, term="dumb")
-        code = s.exit_code()  # no key is sent: a run that waited would time out
-        h.check(code == 78, f"exit code {code}, expected 78")
+        s.expect_end(78, "TERM=dumb")  # no key is sent: a run that waited would time out
         text = " ".join(s.capture().split())
         h.check("vantor: TERM=dumb cannot show the 80x25 screen: it has no cursor addressing." in text
                 and "TERM=xterm-256color" in text and "batch mode" in text,
                 f"no refusal naming TERM on the terminal: {s.capture()!r}")
-        before, after = s.terminal_modes()
-        h.check(before and before == after, f"modes {before} -> {after}")
         with open(target, "rb") as f:
             h.check(f.read() == original, "the target changed")
         h.check(os.stat(target).st_mtime_ns == STAMP, "the target's stamp changed")

@@ -174,6 +174,25 @@ class Session:
     def terminal_modes(self):
         return self._read("stty-before"), self._read("stty-after")
 
+    def expect_end(self, code=0, what="the run"):
+        """Waits for vantor to end: with exit code `code`, and the terminal's
+        modes as it found them."""
+        got = self.exit_code()
+        check(got == code, f"{what}: exit code {got}, expected {code}")
+        before, after = self.terminal_modes()
+        check(before and before == after, f"{what}: terminal modes changed:\n{before}\n{after}")
+
+    def finish_at_prompt(self, typed, what="the run"):
+        """Ends a run at the file-name prompt, where `typed` stands in the
+        field: Enter looks that name up and finds nothing, and Enter on the
+        empty field that follows ends the run, with 0 and the terminal's
+        modes as found."""
+        self.send("Enter")
+        self.wait_for_text(f"{typed.upper()}.EXE not found...")
+        self.wait_for_text(FILE_NAME_PROMPT + "_" * 12)
+        self.send("Enter")
+        self.expect_end(0, what)
+
     def _read(self, name):
         try:
             with open(self.path(name)) as f:
@@ -191,6 +210,9 @@ class Session:
 
     def __exit__(self, *exc):
         self.close()
+
+
+FILE_NAME_PROMPT = "Enter BRISKO version 3.x filename: "
 
 
 def check(condition, message):

@@ -28,10 +28,7 @@ def test(arguments):
         check("SortChoice.......... by Extension" in summary, summary)
         check("File mask........... *.*" in summary, summary)
         session.type("y")
-        code = session.exit_code()
-        check(code == 0, f"exit code {code}")
-        modes_before, modes_after = session.terminal_modes()
-        check(modes_before == modes_after, f"terminal modes changed:\n{modes_before}\n{modes_after}")
+        session.expect_end(0)
 
         after = open(target, "rb").read()
         check(len(after) == len(before), "the size changed")

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "script/escapes.h"
 #include "script/settings.h"
+#include "script/text_forms.h"
 #include "run_harness.h"
 #include "state/state.h"
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/dos/process.h"
+#include "platform/pc/ascii.h"
 
 namespace vantor::testing {
 
@@ -25,8 +26,7 @@ class Layout {
     PutByte(at - 1, static_cast<uint8_t>(marker.size()));
     std::string text(marker);
     if (!present)
-      for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      for (char& c : text) c = AsciiLower(c);
     Put(at, text);
   }
 

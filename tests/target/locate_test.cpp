@@ -43,13 +43,13 @@ TEST(LocateText, DirectoryPartAndTrailingBackslash) {
       {"\\tmp\\x/y\\vantor", "\\tmp\\x/y"},  // "/" is no separator
       {"dir/vantor", ""},
   };
-  for (const auto& d : directories) EXPECT_EQ(DirectoryPart(PathText(d[0])), d[1]) << d[0];
+  for (const auto& d : directories) EXPECT_EQ(DirectoryPart(FileName(d[0])), d[1]) << d[0];
 
   const char* const trailing[][2] = {
       {"", ""},         {"C:", "C:"},          {"C:\\", "C:\\"},
       {"C:\\DOS\\", "C:\\DOS\\"}, {"C:\\DOS", "C:\\DOS\\"}, {" d ", " d \\"},
   };
-  for (const auto& t : trailing) EXPECT_EQ(WithTrailingBackslash(PathText(t[0])), t[1]) << t[0];
+  for (const auto& t : trailing) EXPECT_EQ(WithTrailingBackslash(FileName(t[0])), t[1]) << t[0];
 }
 
 // Files put in some of the places, and the name under which LocateFile finds
@@ -105,7 +105,7 @@ TEST(LocateFile, SearchOrder) {
     scene.Console("");
     for (const std::string& f : c.files) Make(scene, f);
 
-    PathText found{std::string_view(c.name)};
+    FileName found{std::string_view(c.name)};
     const bool ok = LocateFile(found, found);
     std::string expected = c.expected;
     if (expected.empty()) {
@@ -125,7 +125,7 @@ TEST(LocateFile, WithoutPathOnlyTheFirstTwoPlaces) {
   scene.SetEnvironment({"path=p1", "MYPATH=p1", "X=PATH=p1"}, scene / "bin/vantor");
   scene.Console("");
   Make(scene, "file:p1/ZUMO.EXE");
-  PathText found = TargetFileName;
+  FileName found = TargetFileName;
   EXPECT_FALSE(LocateFile(found, found));
   Make(scene, "file:bin/ZUMO.EXE");
   EXPECT_TRUE(LocateFile(found, found));
@@ -138,7 +138,7 @@ TEST(LocateFile, OverlongPathEntryIsPassedOver) {
   scene.SetEnvironment({"PATH=" + longEntry + ":p3"});
   scene.Console("");
   Make(scene, "file:p3/ZUMO.EXE");
-  PathText found = TargetFileName;
+  FileName found = TargetFileName;
   EXPECT_TRUE(LocateFile(found, found));
   EXPECT_EQ(found, "p3\\Zumo.exe  ");
 }

@@ -14,6 +14,7 @@
 #include "platform/dos/host_calls.h"
 #include "platform/dos/locks.h"
 #include "platform/dos/runtime_error.h"
+#include "platform/pc/ascii.h"
 
 namespace vantor {
 
@@ -41,8 +42,7 @@ int nextResolution = 0;
 
 std::string KeyOf(std::string_view hostPath) {
   std::string key(hostPath);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : key) c = AsciiLower(c);
   return key;
 }
 

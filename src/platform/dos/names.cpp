@@ -11,14 +11,11 @@
 #include "platform/dos/runtime_error.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/host_calls.h"
+#include "platform/pc/ascii.h"
 
 namespace vantor {
 
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -175,12 +172,7 @@ void ForgetDirectoryMatches() {
   nextScanMemo = 0;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
 int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status) {
   if (path.empty()) return kErrorFileNotFound;

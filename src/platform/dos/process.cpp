@@ -17,10 +17,7 @@ namespace {
 
 std::vector<std::string> words;
 uint8_t environmentBlock[kEnvironmentBlockSize];
-// The environment strings stay below DOS's 32 KiB so that the end of the
-// strings is always found by the search for two NULs in a row.
-constexpr size_t kEnvironmentStringsLimit = 32000;
-
+constexpr auto kStringsLimit = static_cast<size_t>(kEnvironmentStringsLimit);
 
 // A Linux path in DOS form: "/" becomes "\".
 std::string DosForm(std::string_view path) {
@@ -43,7 +40,7 @@ void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
   std::vector<std::string> strings;
   size_t used = 0;
   auto add = [&](std::string s) {
-    if (s.empty() || used + s.size() + 1 > kEnvironmentStringsLimit) return false;
+    if (s.empty() || used + s.size() + 1 > kStringsLimit) return false;
     used += s.size() + 1;
     strings.push_back(std::move(s));
     return true;
@@ -52,9 +49,9 @@ void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
   for (const char* const* e = envp; e && *e; ++e)
     if (std::strncmp(*e, "PATH=", 5) == 0) {
       std::string path = "PATH=" + DosPathList(*e + 5);
-      if (path.size() + 1 > kEnvironmentStringsLimit) {
+      if (path.size() + 1 > kStringsLimit) {
         // Keep the entries that fit, whole.
-        size_t cut = path.rfind(';', kEnvironmentStringsLimit - 2);
+        size_t cut = path.rfind(';', kStringsLimit - 2);
         path.resize(cut == std::string::npos || cut < 5 ? 5 : cut);
       }
       add(path);

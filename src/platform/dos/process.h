@@ -13,6 +13,14 @@ namespace vantor {
 // in DOS form, in a buffer of kEnvironmentBlockSize bytes (zero-filled after
 // the path), so that every search of the block stays inside it.
 inline constexpr int kEnvironmentBlockSize = 65536;
+// DOS keeps the environment strings below 32 KiB: a look-up searches the
+// first kEnvironmentSearchLength bytes of the block for the two NULs that
+// end them. The block holds at most kEnvironmentStringsLimit bytes of
+// strings, each with its NUL, so that their end lies within that search.
+inline constexpr int kEnvironmentSearchLength = 32767;
+inline constexpr int kEnvironmentStringsLimit = 32000;
+static_assert(kEnvironmentStringsLimit + 1 <= kEnvironmentSearchLength,
+              "the two NULs that end the strings lie within the look-up's search");
 const uint8_t* EnvironmentBlock();
 uint16_t DosVersion();  // major * 256 + minor: 5.0
 

@@ -5,8 +5,9 @@
 
 #include "platform/pc/console.h"
 #include "platform/pc/console_host.h"
-#include "platform/pc/terminate.h"
 #include "platform/pc/exit_status.h"
+#include "platform/pc/keys.h"
+#include "platform/pc/terminate.h"
 
 namespace vantor {
 
@@ -101,7 +102,7 @@ void ResetConsole(Adapter adapter) {
   biosData[kBiosVideoModeOffset] = mono ? 7 : 3;
   SetBiosWord(kBiosCrtBaseOffset, mono ? 0x3B4 : 0x3D4);
   biosData[kBiosModeSelectOffset] = 0x29;  // 80x25 text, video on, blink
-  SetCursorShape(mono ? 12 : 6, mono ? 13 : 7);
+  SetCursorShape(mono ? kMonochromeCursor : kColourCursor);
   lastPortWrite = PortWrite{};
   SnowCheck = false;
   DirectWrites = true;
@@ -118,9 +119,9 @@ uint8_t* BiosDataArea() { return biosData; }
 uint8_t* ScreenMemory() { return BiosVideoMode() == 7 ? monoMemory : colourMemory; }
 
 void SetCursorShape(uint8_t start, uint8_t end) {
-  SetBiosWord(0x60, static_cast<uint16_t>((start << 8) | end));  // BIOS keeps the shape at 0040:0060
+  SetBiosWord(kBiosCursorShapeOffset, static_cast<uint16_t>((start << 8) | end));
 }
-uint16_t CursorShape() { return BiosWord(0x60); }
+uint16_t CursorShape() { return BiosWord(kBiosCursorShapeOffset); }
 bool CursorVisible() {
   uint8_t start = static_cast<uint8_t>(CursorShape() >> 8);
   uint8_t end = static_cast<uint8_t>(CursorShape() & 0xFF);
@@ -163,7 +164,7 @@ uint8_t CursorRow() { return static_cast<uint8_t>(cursorRow); }
 // version read from the target show as the PC shows them, not as a bell or a
 // line end. Only WriteNewLine goes to the next line.
 void WriteChar(uint8_t ch) {
-  if (ch == 8) {
+  if (ch == kKeyBackspace) {
     if (cursorColumn > 1) --cursorColumn;
     return;
   }

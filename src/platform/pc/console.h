@@ -19,6 +19,18 @@ inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;  // 4000
 inline constexpr int kBiosVideoModeOffset = 0x49;
 inline constexpr int kBiosCrtBaseOffset = 0x63;     // 16-bit, low byte first
 inline constexpr int kBiosModeSelectOffset = 0x65;  // last value of the mode-select register
+inline constexpr int kBiosCursorShapeOffset = 0x60;  // 16-bit: end line low, start line high
+
+// Cursor shapes by their start and end scan lines: the normal underline of
+// each adapter, and the shape the installer hides the cursor with (a start
+// line below the end line).
+struct CursorLines {
+  uint8_t start;
+  uint8_t end;
+};
+inline constexpr CursorLines kColourCursor = {6, 7};
+inline constexpr CursorLines kMonochromeCursor = {12, 13};
+inline constexpr CursorLines kHiddenCursor = {15, 0};
 
 // The attribute every write uses. Callers assign it.
 extern uint8_t TextAttribute;
@@ -71,6 +83,7 @@ void Delay(unsigned milliseconds);
 
 // BIOS video function 01h: start line in the high byte, end line in the low.
 void SetCursorShape(uint8_t start, uint8_t end);
+inline void SetCursorShape(CursorLines lines) { SetCursorShape(lines.start, lines.end); }
 uint16_t CursorShape();
 // Start 32 (bit 5) or a start line above the end line hides the cursor.
 bool CursorVisible();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/pc/ascii.h"
+
 namespace vantor {
 
 // A text of at most N characters. Assigning a longer value cuts it to N.
@@ -93,8 +95,7 @@ struct ShortString {
 
   // Letters a to z become capitals; no other character changes.
   void UpperCase() {
-    for (int i = 0; i < Length(); ++i)
-      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    for (int i = 0; i < Length(); ++i) text[i] = AsciiUpper(text[i]);
   }
 
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/pc/console.h"
+#include "platform/pc/write_all.h"
 
 namespace vantor {
 
@@ -89,19 +90,11 @@ void BatchHost::PrintScreen() {
 }
 
 void BatchHost::Send(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(outFd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      outputError_ = n < 0 ? errno : EIO;
-      const std::string line =
-          std::string("vantor: the transcript could not be written: ") + std::strerror(outputError_) + "\n";
-      [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  outputError_ = WriteAll(outFd_, text);
+  if (outputError_ == 0) return;
+  const std::string line =
+      std::string("vantor: the transcript could not be written: ") + std::strerror(outputError_) + "\n";
+  WriteAll(STDERR_FILENO, line);  // nowhere left to report a failure
 }
 
 }  // namespace vantor

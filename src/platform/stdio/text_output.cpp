@@ -6,26 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pc/write_all.h"
+
 namespace vantor {
 
 namespace {
 
 std::string pendingOutput;
 TextSink sink = nullptr;
-
-// The whole text to a descriptor, through short writes and interruptions:
-// 0 or the errno value.
-int WriteAllTo(int fd, std::string_view text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -35,7 +23,7 @@ void WriteTextTo(TextStream stream, std::string_view text) {
   } else if (sink != nullptr) {
     sink(TextStream::Error, text);
   } else {
-    WriteAllTo(STDERR_FILENO, text);  // nowhere left to report a failure
+    WriteAll(STDERR_FILENO, text);  // nowhere left to report a failure
   }
 }
 
@@ -44,7 +32,7 @@ int FlushTextOutput() {
   if (sink != nullptr)
     sink(TextStream::Output, pendingOutput);
   else
-    error = WriteAllTo(STDOUT_FILENO, pendingOutput);
+    error = WriteAll(STDOUT_FILENO, pendingOutput);
   pendingOutput.clear();
   return error;
 }

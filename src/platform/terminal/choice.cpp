@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pc/ascii.h"
+
 namespace vantor {
 
 namespace {
@@ -20,8 +22,7 @@ std::string Environment(const char* name) {
 
 bool NamesUtf8(const char* name) {
   std::string lower;
-  for (const char* p = name; *p != '\0'; ++p)
-    lower += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+  for (const char* p = name; *p != '\0'; ++p) lower += AsciiLower(*p);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 

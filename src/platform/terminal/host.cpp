@@ -11,6 +11,7 @@
 
 #include "platform/pc/console.h"
 #include "platform/pc/screen_text.h"
+#include "platform/pc/write_all.h"
 #include "platform/terminal/choice.h"
 #include "platform/terminal/terminfo.h"
 
@@ -146,13 +147,7 @@ void TerminalHost::Finish(int) {
 
   if (transcriptFd_ < 0) return;
   SetSignalTranscript(-1);
-  std::string text = ScreenAsText();
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = write(transcriptFd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(transcriptFd_, ScreenAsText());
 }
 
 }  // namespace vantor

@@ -11,6 +11,7 @@
 
 #include "platform/pc/screen_text.h"
 #include "platform/pc/exit_status.h"
+#include "platform/pc/write_all.h"
 
 namespace vantor {
 
@@ -99,15 +100,7 @@ void WriteTranscriptFromHandler() {
   int fd = transcriptFd;
   if (fd < 0) return;
   transcriptFd = -1;
-  size_t length = FormatScreenText(screenText);
-  const char* at = screenText;
-  while (length > 0) {
-    ssize_t n = write(fd, at, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    length -= static_cast<size_t>(n);
-  }
+  WriteAll(fd, screenText, FormatScreenText(screenText));
 }
 
 void Wake() {

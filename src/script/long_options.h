@@ -1,0 +1,28 @@
+// The long options of the Linux edition (--show, --set, --json, --file),
+// taken out of the command line before the DOS-style words are read.
+#pragma once
+
+#include <cstdint>
+
+namespace vantor {
+
+enum class RunMode : uint8_t { Interactive, Show, Set };
+
+struct LongOptions {
+  static constexpr int kMaxPairs = 256;
+  RunMode mode = RunMode::Interactive;
+  bool json = false;
+  const char* file = nullptr;  // --file PATH
+  const char* pairs[kMaxPairs] = {};  // the name=value words after --set
+  int pairCount = 0;
+};
+
+// Takes the long options out of the command line. What is left in argv
+// (argc words, the program's name first) are the words of the DOS-style
+// command line, whose switches keep their rules. 0, or kExitBadUsage after
+// a message on standard error: an unknown long option, --file without its
+// path, --show with --set, --json without --show, --set without a pair,
+// or a DOS-style word beside --show or --set.
+int TakeLongOptions(int& argc, char** argv, LongOptions& options);
+
+}  // namespace vantor
