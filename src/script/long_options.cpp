@@ -1,6 +1,7 @@
 #include "script/long_options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/pc/exit_status.h"
 #include "platform/pc/short_string.h"
@@ -49,6 +50,12 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       }
     } else if (word == "--json") {
       options.json = true;
+    } else if (word == "--dry-run") {
+      options.dryRun = true;
+    } else if (word == "--quiet") {
+      options.quiet = true;
+    } else if (word == "--allow-new-time") {
+      options.allowNewTime = true;
     } else if (word == "--file" || StartsWith(word, "--file=")) {
       if (options.file != nullptr) {
         ReportProblem("--file", "given more than once");
@@ -78,6 +85,12 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
     ReportProblem("--json", "goes only with --show");
     return kExitBadUsage;
   }
+  for (const auto& [given, name] : {std::pair{options.dryRun, "--dry-run"}, std::pair{options.quiet, "--quiet"},
+                                     std::pair{options.allowNewTime, "--allow-new-time"}})
+    if (given && options.mode != RunMode::Set) {
+      ReportProblem(name, "goes only with --set");
+      return kExitBadUsage;
+    }
   if (setGiven && options.pairCount == 0) {
     ReportProblem("--set", "needs one name=value pair or more");
     return kExitBadUsage;

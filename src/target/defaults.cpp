@@ -12,6 +12,7 @@
 #include "platform/dos/files.h"
 #include "target/access.h"
 #include "target/locate.h"
+#include "target/marker_scan.h"
 #include "target/target_file.h"
 #include "target/write_outcome.h"
 #include "target/values.h"
@@ -168,6 +169,12 @@ void ReadDefaultsBlock(DosFile& file) {
         break;
     }
   }
+}
+
+bool FindDefaultsBlock(DosFile& file) {
+  const MarkerScanResult scan = MarkerScan(file, "COLORS=", kBlockBackOff);
+  if (scan.Found) BlockPosition = scan.MarkerPosition;
+  return scan.Found;
 }
 
 bool TargetVersionAccepted() { return VersionAccepted(DefaultsRecord.TargetVersion); }

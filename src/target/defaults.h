@@ -27,6 +27,9 @@ std::string_view FieldMarkerText(int field);
 // The pieces of ReadDefaults and WriteDefaults, for an operation that reads
 // and writes through one open of the target (a script's).
 //
+// Finds the block's "COLORS=" in the open target as ReadDefaults does, into
+// BlockPosition; false when it is not there.
+bool FindDefaultsBlock(DosFile& file);
 // Reads the block of a target open with BlockPosition at its "COLORS=":
 // the block's bytes, each value's offset (FieldOffset) and bytes, the size
 // (TargetSize) and the DefaultsRecord. The file stays open.

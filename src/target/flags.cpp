@@ -19,7 +19,10 @@ DosFile flagsFile;
 }  // namespace
 
 void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
-  for (int i = 0; i < kFlagCount; ++i) {
+  // The scans that start furthest from the end go first, so that the first
+  // piece read covers every later one: VID, INV and MSE, then NOVICE.
+  for (int n = 0; n < kFlagCount; ++n) {
+    const int i = (n + 1) % kFlagCount;
     const SwitchParameters& parameters = *kFlagSwitches[i];
     const std::string_view marker = parameters.marker;
     const MarkerScanResult scan = MarkerScan(file, marker, parameters.backOff);

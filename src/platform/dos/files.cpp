@@ -155,6 +155,13 @@ PathKind KindOfHostPath(const char* path) {
   return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::NotRegular;
 }
 
+bool SameFileAt(const char* path, const FileIdentity& identity) {
+  struct stat status = {};
+  const HostCallTable& host = HostCalls();
+  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return false;
+  return static_cast<uint64_t>(status.st_dev) == identity.device && static_cast<uint64_t>(status.st_ino) == identity.inode;
+}
+
 bool HostPathOfName(const FileName& name, HostPath& path) {
   std::string resolved;
   if (ResolvedPathOf(name, resolved) != 0) return false;

@@ -19,6 +19,10 @@ bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
 enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
 PathKind KindOfHostPath(const char* path);
 
+// Whether a Linux path names the file of this identity (symbolic links
+// followed), as a stat of it says; false when nothing is there.
+bool SameFileAt(const char* path, const FileIdentity& identity);
+
 // The Linux path a DOS name resolves to, as an open of it would resolve it
 // in this run: the file a look-up of that name finds. False when it
 // resolves to nothing.
