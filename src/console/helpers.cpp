@@ -51,4 +51,36 @@ uint8_t ReadKeyCode() {
   return key;
 }
 
+MenuInput ReadMenuInput() {
+  MenuInput input;
+  MouseEvent event;
+  int key = ReadKeyOrMouse(event);
+  if (key != kKeyMouse) {
+    input.code = static_cast<uint8_t>(key);
+    if (input.code == 0) input.code = ReadKey();
+    return input;
+  }
+  if (event.action == MouseAction::WheelUp) {
+    input.code = kKeyUp;
+  } else if (event.action == MouseAction::WheelDown) {
+    input.code = kKeyDown;
+  } else {
+    input.pressed = true;
+    input.column = event.column;
+    input.row = event.row;
+  }
+  return input;
+}
+
+uint8_t PressOnList(const MenuInput& input, int firstRow, int count, int firstColumn,
+                    int lastColumn, int16_t& index) {
+  if (!input.pressed || input.row < firstRow || input.row >= firstRow + count ||
+      input.column < firstColumn || input.column > lastColumn)
+    return 0;
+  const auto item = static_cast<int16_t>(input.row - firstRow + 1);
+  if (item == index) return kKeyEnter;
+  index = item;
+  return 0;
+}
+
 }  // namespace vantor

@@ -22,7 +22,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: vantor [--file PATH] [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I] [/MOUSE]\n"
+    "Usage: vantor [--file PATH] [--no-mouse] [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I]\n"
+    "              [/MOUSE]\n"
     "       vantor [--file PATH] --show [--json]\n"
     "       vantor [--file PATH] --set [--dry-run] [--quiet] [--allow-new-time]\n"
     "              NAME=VALUE...\n"
@@ -34,13 +35,15 @@ const char kUsage[] =
     "count, \\ separates directories, C:\\ is the root and C: the current directory.\n"
     "\n"
     "Switches (whole words, in any case; other words are ignored):\n"
-    "  /M              use the target's monochrome colours on a colour screen\n"
+    "  /M              use the target's monochrome colours on a colour screen; a\n"
+    "                  write then stores them in the colour slots too\n"
     "  /NOVICE         flip between novice and intermediate user level\n"
     "  /EGA /VGA /CGA  flip between EGA/VGA and CGA video mode\n"
     "  /I              flip ascending and descending size and date sorting\n"
     "  /MOUSE          flip between recognising and ignoring the mouse\n"
     "  --file PATH     the target is the file at this Linux path, as it stands:\n"
     "                  no look-up and no DOS name rules (with the options below too)\n"
+    "  --no-mouse      leave the mouse to the terminal (its own selection)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -66,6 +69,8 @@ const char kUsage[] =
     "the box, Enter takes the colour, Esc keeps the old one; in a text field\n"
     "Left, Right, Home, End, Backspace and Del edit, F4 empties it, Ctrl-Space\n"
     "ends it with the text it began with. Y answers yes; N, Esc and Enter no.\n"
+    "Mouse: a click on a menu item or a colour moves there, a second click takes\n"
+    "it; the wheel is Up and Down. Text fields and questions take keys only.\n"
     "Ctrl-C is Ctrl-Break; Ctrl-Z suspends, fg resumes.\n"
     "\n"
     "Batch mode: with standard input not a terminal its bytes are the keys, as\n"
@@ -148,7 +153,7 @@ int main(int argc, char** argv, char** envp) {
       if (screen < 0) screen = STDIN_FILENO;  // no controlling terminal: the keys' own
     }
     std::string refusal;
-    terminal = vantor::TerminalHost::Start(STDIN_FILENO, screen, &refusal);
+    terminal = vantor::TerminalHost::Start(STDIN_FILENO, screen, &refusal, !options.noMouse);
     if (screen != STDOUT_FILENO && screen != STDIN_FILENO) close(screen);  // the host has its own
     if (!terminal) {
       std::fputs(refusal.c_str(), stderr);

@@ -32,6 +32,20 @@ void BoxChar(int column, int row, uint8_t attribute, uint8_t ch) {
 // Bright white on the background of grid column `background`.
 uint8_t OnColumn(int background) { return static_cast<uint8_t>(background * 16 + 15); }
 
+// The grid's cells: " x " for each background from column 4, a row for each
+// foreground from row 3. A press on the cell the box stands on is Enter, on
+// another one moves the box there (code 0); a key's code is as it came.
+uint8_t PressOnGrid(const MenuInput& input, uint8_t& b, uint8_t& f) {
+  if (!input.pressed) return input.code;
+  if (input.column < 4 || input.column > 3 + 3 * 8 || input.row < 3 || input.row > 2 + 16) return 0;
+  const auto pressedB = static_cast<uint8_t>((input.column - 4) / 3);
+  const auto pressedF = static_cast<uint8_t>(input.row - 3);
+  if (pressedB == b && pressedF == f) return kKeyEnter;
+  b = pressedB;
+  f = pressedF;
+  return 0;
+}
+
 }  // namespace
 
 void DrawPickerBox(uint8_t b, uint8_t f) {
@@ -88,7 +102,7 @@ uint8_t ColourPicker(uint8_t entryAttribute, int16_t slot) {
     WorkingColours[slot] = static_cast<uint8_t>(blink | (b * 16 + f));
     SampleDisplay(true);
     DrawPickerBox(b, f);
-    code = ReadKeyCode();
+    code = PressOnGrid(ReadMenuInput(), b, f);
     if (code == kKeyRight) ++b;
     if (code == kKeyLeft) --b;
     if (code == kKeyUp) --f;
@@ -110,7 +124,8 @@ void ColourMenu() {
     DrawMenu(true);
     uint8_t code = 0;
     do {
-      code = ReadKeyCode();
+      const MenuInput input = ReadMenuInput();
+      code = input.pressed ? PressOnColourList(input) : input.code;
       if (code == kKeyUp) --ColourMenuIndex;
       if (code == kKeyDown) ++ColourMenuIndex;
       if (ColourMenuIndex < 1) ColourMenuIndex = kColourItemCount;

@@ -20,6 +20,10 @@ constexpr int kColourItemCount = 11;
 
 constexpr int kLabelWidth = 22;        // label and its fill
 constexpr int kColourLabelWidth = 50;  // colour label and its blanks
+// Where a press chooses an item: on its label or its value (the mask's
+// field is the widest, " = " and 12 places and 8 blanks).
+constexpr int kItemLastColumn = kValueColumn + 3 + 12 + 8 - 1;
+constexpr int kColourItemLastColumn = kMenuColumn + kColourLabelWidth + 1;
 
 // Any byte but 0 is true, as the toggle, the summary and the write take it
 // (the write stores it as 1); the blank after "No" covers a "Yes" before it.
@@ -143,6 +147,11 @@ void DrawMenu(bool colourList) {
           " Use cursor keys to select, then <Enter> to change.  <ESC> to continue.");
 }
 
+uint8_t PressOnColourList(const MenuInput& input) {
+  return PressOnList(input, 13, kColourItemCount, kMenuColumn, kColourItemLastColumn,
+                     ColourMenuIndex);
+}
+
 void DefaultsMenu() {
   HideCursor();
   TextAttribute = ColourRole[5];
@@ -153,7 +162,10 @@ void DefaultsMenu() {
 
   for (;;) {
     ApplyColourRoles();
-    uint8_t code = ReadKeyCode();
+    const MenuInput input = ReadMenuInput();
+    const uint8_t code =
+        input.pressed ? PressOnList(input, 4, kItemCount, kMenuColumn, kItemLastColumn, MenuIndex)
+                      : input.code;
     if (code == kKeyUp) --MenuIndex;
     if (code == kKeyDown) ++MenuIndex;
     if (MenuIndex < 1) MenuIndex = kItemCount;

@@ -17,37 +17,77 @@ bool StartsWith(std::string_view word, std::string_view prefix) {
   return word.substr(0, prefix.size()) == prefix;
 }
 
+int Refuse(std::string_view subject, std::string_view text) {
+  ReportProblem(subject, text);
+  return kExitBadUsage;
+}
+
+// The command line as it is read: argv[at] is the word at hand.
+struct Words {
+  int count;
+  char** argv;
+  int at;
+  bool AnotherFollows() const { return at + 1 < count; }
+  const char* Following() const { return argv[at + 1]; }
+  const char* TakeFollowing() { return argv[++at]; }
+};
+
+// --show or --set: a run is one or the other. --set takes the words after
+// it, up to the next long option, as its name=value pairs.
+int TakeMode(std::string_view word, Words& words, LongOptions& options) {
+  const RunMode mode = word == "--show" ? RunMode::Show : RunMode::Set;
+  if (options.mode != RunMode::Interactive && options.mode != mode)
+    return Refuse(word, "does not go with --show or --set given before it");
+  options.mode = mode;
+  if (mode != RunMode::Set) return 0;
+  while (words.AnotherFollows() && !StartsWith(words.Following(), "--")) {
+    if (options.pairCount == LongOptions::kMaxPairs) return Refuse("--set", "more than 256 settings");
+    options.pairs[options.pairCount++] = words.TakeFollowing();
+  }
+  return 0;
+}
+
+// --file PATH or --file=PATH, given once, with a path that is not empty.
+int TakeFile(std::string_view word, Words& words, LongOptions& options) {
+  if (options.file != nullptr) return Refuse("--file", "given more than once");
+  if (word == "--file") {
+    if (!words.AnotherFollows()) return Refuse("--file", "needs the path of the target");
+    options.file = words.TakeFollowing();
+  } else {
+    options.file = words.argv[words.at] + 7;
+  }
+  if (*options.file == '\0') return Refuse("--file", "needs the path of the target");
+  return 0;
+}
+
+// What the options need of each other once all are read; `stray` is the
+// first DOS-style word, if any.
+int CheckCombination(const LongOptions& options, const char* stray) {
+  if (options.json && options.mode != RunMode::Show) return Refuse("--json", "goes only with --show");
+  for (const auto& [given, name] : {std::pair{options.dryRun, "--dry-run"}, std::pair{options.quiet, "--quiet"},
+                                     std::pair{options.allowNewTime, "--allow-new-time"}})
+    if (given && options.mode != RunMode::Set) return Refuse(name, "goes only with --set");
+  if (options.mode == RunMode::Set && options.pairCount == 0)
+    return Refuse("--set", "needs one name=value pair or more");
+  if (options.mode != RunMode::Interactive && stray != nullptr)
+    return Refuse(stray, options.mode == RunMode::Show ? "does not go with --show" : "does not go with --set");
+  return 0;
+}
+
 }  // namespace
 
 int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
   options = LongOptions{};
   int kept = 1;
-  const char* stray = nullptr;  // a DOS-style word
-  bool setGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
+  const char* stray = nullptr;  // the first DOS-style word
+  for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
+    const std::string_view word = argv[words.at];
+    int status = 0;
     if (!StartsWith(word, "--")) {
-      if (stray == nullptr) stray = argv[i];
-      argv[kept++] = argv[i];
-      continue;
-    }
-    if (word == "--show" || word == "--set") {
-      const RunMode mode = word == "--show" ? RunMode::Show : RunMode::Set;
-      if (options.mode != RunMode::Interactive && options.mode != mode) {
-        ReportProblem(word, "does not go with --show or --set given before it");
-        return kExitBadUsage;
-      }
-      options.mode = mode;
-      if (mode == RunMode::Set) {
-        setGiven = true;
-        while (i + 1 < argc && !StartsWith(argv[i + 1], "--")) {
-          if (options.pairCount == LongOptions::kMaxPairs) {
-            ReportProblem("--set", "more than 256 settings");
-            return kExitBadUsage;
-          }
-          options.pairs[options.pairCount++] = argv[++i];
-        }
-      }
+      if (stray == nullptr) stray = argv[words.at];
+      argv[kept++] = argv[words.at];
+    } else if (word == "--show" || word == "--set") {
+      status = TakeMode(word, words, options);
     } else if (word == "--json") {
       options.json = true;
     } else if (word == "--dry-run") {
@@ -56,50 +96,18 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       options.quiet = true;
     } else if (word == "--allow-new-time") {
       options.allowNewTime = true;
+    } else if (word == "--no-mouse") {
+      options.noMouse = true;
     } else if (word == "--file" || StartsWith(word, "--file=")) {
-      if (options.file != nullptr) {
-        ReportProblem("--file", "given more than once");
-        return kExitBadUsage;
-      }
-      if (word == "--file") {
-        if (i + 1 >= argc) {
-          ReportProblem("--file", "needs the path of the target");
-          return kExitBadUsage;
-        }
-        options.file = argv[++i];
-      } else {
-        options.file = argv[i] + 7;
-      }
-      if (*options.file == '\0') {
-        ReportProblem("--file", "needs the path of the target");
-        return kExitBadUsage;
-      }
+      status = TakeFile(word, words, options);
     } else {
-      ReportProblem(word, Concat<255>("no such option (", kSeeHelp, ")").View());
-      return kExitBadUsage;
+      status = Refuse(word, Concat<255>("no such option (", kSeeHelp, ")").View());
     }
+    if (status != 0) return status;
   }
   argc = kept;
   argv[kept] = nullptr;
-  if (options.json && options.mode != RunMode::Show) {
-    ReportProblem("--json", "goes only with --show");
-    return kExitBadUsage;
-  }
-  for (const auto& [given, name] : {std::pair{options.dryRun, "--dry-run"}, std::pair{options.quiet, "--quiet"},
-                                     std::pair{options.allowNewTime, "--allow-new-time"}})
-    if (given && options.mode != RunMode::Set) {
-      ReportProblem(name, "goes only with --set");
-      return kExitBadUsage;
-    }
-  if (setGiven && options.pairCount == 0) {
-    ReportProblem("--set", "needs one name=value pair or more");
-    return kExitBadUsage;
-  }
-  if (options.mode != RunMode::Interactive && stray != nullptr) {
-    ReportProblem(stray, options.mode == RunMode::Show ? "does not go with --show" : "does not go with --set");
-    return kExitBadUsage;
-  }
-  return 0;
+  return CheckCombination(options, stray);
 }
 
 }  // namespace vantor

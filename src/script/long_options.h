@@ -16,6 +16,7 @@ struct LongOptions {
   bool quiet = false;         // --quiet: --set prints no lines
   bool allowNewTime = false;  // --allow-new-time: --set writes a file whose time it cannot give back
   const char* file = nullptr;  // --file PATH
+  bool noMouse = false;        // --no-mouse: a full-screen run leaves the mouse to the terminal
   const char* pairs[kMaxPairs] = {};  // the name=value words after --set
   int pairCount = 0;
 };

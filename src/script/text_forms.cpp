@@ -98,73 +98,104 @@ ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags) {
   return text;
 }
 
+namespace {
+
+// What a setting takes, for the message that refuses a value.
+std::string_view WhatSettingTakes(const Setting& setting) {
+  static constexpr const char* kFlagReasons[kFlagCount] = {
+      "novice, intermediate, yes, no or a number from 0 to 255",
+      "EGA/VGA, CGA, yes, no or a number from 0 to 255",
+      "descending, ascending, yes, no or a number from 0 to 255",
+      "recognize, ignore, yes, no or a number from 0 to 255",
+  };
+  switch (setting.kind) {
+    case SettingKind::Version: return "a version of at most 6 characters";
+    case SettingKind::Mask: return "a file mask of at most 12 characters";
+    case SettingKind::Marked: return "yes or no";
+    case SettingKind::YesNo: return "yes, no or a number from 0 to 255";
+    case SettingKind::Sort:
+      return "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
+    case SettingKind::Archiver: return "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
+    case SettingKind::Colour: return "an attribute of one or two hexadecimal digits, 00 to FF";
+    case SettingKind::Flag: return kFlagReasons[setting.index];
+  }
+  return "";
+}
+
+// A text of at most `capacity` bytes, taken as it is.
+bool ReadText(std::string_view text, size_t capacity, SettingValue& value) {
+  if (text.size() > capacity) return false;
+  value.text = text;
+  return true;
+}
+
+// yes or no, and where `numbers` is set a byte's number too.
+bool ReadYesNo(std::string_view text, bool numbers, int32_t& number) {
+  number = YesNoWord(text);
+  return number >= 0 || (numbers && ParseDecimal(text, 0, 255, number));
+}
+
+// A sort choice's name, or the number of any 16-bit choice.
+bool ReadSortChoice(std::string_view text, int32_t& number) {
+  for (int16_t choice = 0; choice <= kLastSortChoice; ++choice)
+    if (SameIgnoringAsciiCase(text, SortChoiceName(choice))) {
+      number = choice;
+      return true;
+    }
+  return ParseDecimal(text, -32768, 32767, number);
+}
+
+// An archive utility's short name, or the number of any byte.
+bool ReadArcUtility(std::string_view text, int32_t& number) {
+  for (const ArcUtilityNames& utility : kArcUtilities)
+    if (SameIgnoringAsciiCase(text, utility.name)) {
+      number = utility.code;
+      return true;
+    }
+  return ParseDecimal(text, 0, 255, number);
+}
+
+// An attribute: one or two hexadecimal digits.
+bool ReadAttribute(std::string_view text, int32_t& number) {
+  if (text.empty() || text.size() > 2) return false;
+  number = 0;
+  for (char c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return false;
+    number = number * 16 + digit;
+  }
+  return true;
+}
+
+// A flag's two words (and the other spellings of its first), yes or no, or
+// the number of any byte.
+bool ReadFlag(int flag, std::string_view text, int32_t& number) {
+  const FlagWords& words = kFlagWords[flag];
+  bool set = SameIgnoringAsciiCase(text, words.set);
+  for (const char* alias : words.setAliases)
+    if (alias != nullptr && SameIgnoringAsciiCase(text, alias)) set = true;
+  if (set || SameIgnoringAsciiCase(text, words.clear)) {
+    number = set ? 1 : 0;
+    return true;
+  }
+  return ReadYesNo(text, true, number);
+}
+
+}  // namespace
+
 bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
                   std::string_view& reason) {
   value = SettingValue{};
+  reason = WhatSettingTakes(setting);
   switch (setting.kind) {
-    case SettingKind::Version:
-      reason = "a version of at most 6 characters";
-      if (text.size() > 6) return false;
-      value.text = text;
-      return true;
-    case SettingKind::Mask:
-      reason = "a file mask of at most 12 characters";
-      if (text.size() > 12) return false;
-      value.text = text;
-      return true;
-    case SettingKind::Marked:
-    case SettingKind::YesNo: {
-      reason = setting.kind == SettingKind::Marked ? "yes or no" : "yes, no or a number from 0 to 255";
-      const int word = YesNoWord(text);
-      value.number = word;
-      if (word >= 0) return true;
-      return setting.kind == SettingKind::YesNo && ParseDecimal(text, 0, 255, value.number);
-    }
-    case SettingKind::Sort:
-      reason = "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
-      for (int16_t choice = 0; choice <= kLastSortChoice; ++choice)
-        if (SameIgnoringAsciiCase(text, SortChoiceName(choice))) {
-          value.number = choice;
-          return true;
-        }
-      return ParseDecimal(text, -32768, 32767, value.number);
-    case SettingKind::Archiver:
-      reason = "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
-      for (const ArcUtilityNames& utility : kArcUtilities)
-        if (SameIgnoringAsciiCase(text, utility.name)) {
-          value.number = utility.code;
-          return true;
-        }
-      return ParseDecimal(text, 0, 255, value.number);
-    case SettingKind::Colour: {
-      reason = "an attribute of one or two hexadecimal digits, 00 to FF";
-      if (text.empty() || text.size() > 2) return false;
-      for (char c : text) {
-        const int digit = HexDigit(c);
-        if (digit < 0) return false;
-        value.number = value.number * 16 + digit;
-      }
-      return true;
-    }
-    case SettingKind::Flag: {
-      const FlagWords& words = kFlagWords[setting.index];
-      static constexpr const char* kReasons[kFlagCount] = {
-          "novice, intermediate, yes, no or a number from 0 to 255",
-          "EGA/VGA, CGA, yes, no or a number from 0 to 255",
-          "descending, ascending, yes, no or a number from 0 to 255",
-          "recognize, ignore, yes, no or a number from 0 to 255",
-      };
-      reason = kReasons[setting.index];
-      bool set = SameIgnoringAsciiCase(text, words.set);
-      for (const char* alias : words.setAliases)
-        if (alias != nullptr && SameIgnoringAsciiCase(text, alias)) set = true;
-      if (set || SameIgnoringAsciiCase(text, words.clear)) {
-        value.number = set ? 1 : 0;
-        return true;
-      }
-      value.number = YesNoWord(text);
-      return value.number >= 0 || ParseDecimal(text, 0, 255, value.number);
-    }
+    case SettingKind::Version: return ReadText(text, decltype(DefaultsRecordType::TargetVersion)::kCapacity, value);
+    case SettingKind::Mask: return ReadText(text, decltype(DefaultsRecordType::FileMask)::kCapacity, value);
+    case SettingKind::Marked: return ReadYesNo(text, false, value.number);
+    case SettingKind::YesNo: return ReadYesNo(text, true, value.number);
+    case SettingKind::Sort: return ReadSortChoice(text, value.number);
+    case SettingKind::Archiver: return ReadArcUtility(text, value.number);
+    case SettingKind::Colour: return ReadAttribute(text, value.number);
+    case SettingKind::Flag: return ReadFlag(setting.index, text, value.number);
   }
   return false;
 }

@@ -2,8 +2,9 @@
 // the name itself, the installer's own start directory (DOS 3.0 and later,
 // whose environment block carries the installer's path), then every PATH
 // directory from left to right. The first place that holds a file the DOS
-// services would open for reading and writing wins (TryOpen asks that
-// without opening it); nothing is ever reported.
+// services open for reading and writing wins: TryOpen asks by opening it,
+// and keeps that descriptor for the open that follows the look-up; nothing
+// is ever reported.
 #include "target/locate.h"
 
 #include "console/helpers.h"

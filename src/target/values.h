@@ -41,11 +41,13 @@ uint8_t NextArcUtility(uint8_t code);
 
 // A configured target carries its version with a leading "M": the write
 // puts it there, the menu and the summary show the version without it.
+// Marked: the first of the six places holds "M", whatever the length, so
+// that a write never marks a version twice.
 bool VersionMarked(const ShortString<6>& version);
 // Puts the "M" in front of the text, cut to six characters; the places
 // after the new length keep what they held.
 void MarkVersion(ShortString<6>& version);
-// Takes one leading "M" away.
+// Takes one leading "M" of the text away.
 void UnmarkVersion(ShortString<6>& version);
 
 }  // namespace vantor

@@ -12,6 +12,7 @@
 #include "editor/menu.h"
 #include "platform/pc/console.h"
 #include "platform/pc/console_host.h"
+#include "quiet_host.h"
 #include "run_harness.h"
 #include "screen_checks.h"
 
@@ -246,6 +247,36 @@ TEST(ColourMenu, PickerSetsTheItemsSlot) {
     EXPECT_TRUE(Changed);
     EXPECT_EQ(MenuIndex, 7);
   }
+}
+
+// The mouse: a press on an item moves the bar there, a second press acts as
+// Enter; the wheel is Up and Down; in the picker a press moves the box and a
+// second one takes the colour. The text field takes only keys.
+TEST(ColourMenu, TheMouseChoosesAsTheKeysDo) {
+  FreshConsole("");
+  PointingHost host({
+      PressAt(10, 6), PressAt(40, 6),           // item 3 on its label, then on its value: cycles
+      Wheel(false),                             // item 4
+      PressAt(60, 6), PressAt(5, 12), PressAt(4, 4),  // beside the items: nothing
+      PressAt(10, 5), PressAt(10, 5),           // the mask's field
+      PressAt(12, 13), Wheel(true), 'A', 'B', '\r',
+      PressAt(6, 10), PressAt(6, 10),           // Colors
+      PressAt(20, 16), PressAt(56, 16),         // colour item 4: the picker for slot 6
+      PressAt(10, 8), Wheel(true),              // the box on background 2, foreground 5, then 4
+      PressAt(3, 7), PressAt(28, 7),            // beside the grid: nothing
+      PressAt(12, 7),                           // on the box: taken
+      0x1b,                                     // the colour menu left; the keys run out
+  });
+  InstallConsoleHost(&host);
+  LoadDefaults();
+  DefaultsRecord.ArcUtility = 1;
+  EXPECT_EQ(CatchEnd(DefaultsMenu), 255);
+  InstallConsoleHost(nullptr);
+  EXPECT_EQ(DefaultsRecord.ArcUtility, 2);
+  EXPECT_EQ(DefaultsRecord.FileMask.View(), "AB");
+  EXPECT_EQ(DefaultsRecord.TargetColours[6], 0x24 | (kDistinctColours[6] & 0x80));
+  EXPECT_EQ(ColourMenuIndex, 4);
+  EXPECT_EQ(MenuIndex, 7);
 }
 
 TEST(ColourMenu, EscInPickerKeepsColours) {

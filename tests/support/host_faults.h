@@ -1,5 +1,5 @@
 // A watch on the host's system calls, for tests, the benchmark and the
-// fuzzers: a layer put into the host's call table (platform/host_calls.h)
+// fuzzers: a layer put into the host's call table (platform/dos/host_calls.h)
 // above the file host in use (the POSIX calls, or MemoryFiles). It counts
 // and logs every call and fails the calls a fault plan names, as the host
 // itself would fail them.

@@ -1,7 +1,7 @@
 // An in-memory file system behind the DOS services: directories and regular
 // files with their permission bits, sizes, and modification and change
 // times to the nanosecond, reached through the same table of host calls as
-// the real file system (platform/host_calls.h), with Linux's answers and
+// the real file system (platform/dos/host_calls.h), with Linux's answers and
 // errno values. The DOS name rules, the cache piece, the stamps and the
 // look-ups all run as they do on disk: only the calls below them differ.
 //

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/console_host.h"
 
@@ -39,5 +40,25 @@ class QuietHost : public ConsoleHost {
   size_t next_ = 0;
   bool afterZero_ = false;
 };
+
+// The quiet host with a mouse: codes from a list, key bytes (0..255) and
+// the mouse's events (MouseCode) among them in the order given. As in the
+// terminal host, NextKey drops the events before a key.
+class PointingHost : public QuietHost {
+ public:
+  explicit PointingHost(std::vector<int> codes) : codes_(std::move(codes)) {}
+  int NextKey() override;
+  int NextKeyOrMouse(MouseEvent& event) override;
+  bool KeyWaiting() override;
+
+ private:
+  std::vector<int> codes_;
+  size_t next_ = 0;
+  bool afterZero_ = false;
+};
+
+// A press of the button on a cell, and a turn of the wheel, as PointingHost codes.
+int PressAt(int column, int row);
+int Wheel(bool up);
 
 }  // namespace vantor::testing

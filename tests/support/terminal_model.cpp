@@ -122,6 +122,7 @@ size_t TerminalModel::Escape(std::string_view b, size_t i) {
       return i + 2;
     case '=':
     case '>':  // keypad modes
+      keypadApplication_ = b[i + 1] == '=';
       return i + 2;
     case '[':
       break;
@@ -163,11 +164,15 @@ void TerminalModel::Csi(const std::string& parameters, const std::string& interm
     for (int mode : n) {
       if (mode == 25) {
         cursorVisible_ = final == 'h';
+      } else if (mode == 1) {
+        cursorKeysApplication_ = final == 'h';
+      } else if (mode == 1000 || mode == 1006) {
+        (mode == 1000 ? mouseButtons_ : mouseSgr_) = final == 'h';
       } else if (mode == 1049 && final == 'h') {  // the alternate screen, cleared
         savedColumn_ = column_;
         savedRow_ = row_;
         for (int r = 1; r <= kScreenRows; ++r) Erase(r, 1, kScreenColumns);
-      } else if (mode != 1 && mode != 12 && !(mode == 7 && final == 'h')) {
+      } else if (mode != 12 && !(mode == 7 && final == 'h')) {
         Fail("unexpected " + what());  // beyond cursor keys, blinking, margins on
       }
     }

@@ -43,6 +43,13 @@ class TerminalModel {
   bool cursorVisible() const { return cursorVisible_; }
   int shape() const { return shape_; }
   int scrolls() const { return scrolls_; }
+  // The keypad sends its application forms (ESC =, and CSI ? 1 h for the
+  // cursor keys), and the mouse is reported (CSI ? 1000 h, in SGR form with
+  // CSI ? 1006 h).
+  bool keypadTransmit() const { return keypadApplication_ && cursorKeysApplication_; }
+  bool keypadLocal() const { return !keypadApplication_ && !cursorKeysApplication_; }
+  bool mouseReported() const { return mouseButtons_; }
+  bool mouseSgr() const { return mouseSgr_; }
   // Cells filled by erase operations (clear, erase in line or display,
   // erase characters), counted over the model's life.
   long erased() const { return erased_; }
@@ -78,6 +85,8 @@ class TerminalModel {
   bool inserting_ = false;  // insertion mode: a character put shifts the rest right
   bool g0LineDrawing_ = false, g1LineDrawing_ = false, shifted_ = false;  // G0, G1, SO
   bool cursorVisible_ = true;
+  bool keypadApplication_ = false, cursorKeysApplication_ = false;
+  bool mouseButtons_ = false, mouseSgr_ = false;
   int shape_ = -1;
   int scrolls_ = 0;
   long erased_ = 0;

@@ -1,8 +1,8 @@
 // The DOS file services on a POSIX host: opening the target, byte-wise
-// access through the cache piece (dos_piece_cache.h, dos_pending_writes.h),
+// access through the cache piece (piece_cache.h, pending_writes.h),
 // positions and sizes, and the close. The open by name and the look-up's
 // test, the stamps and the write's hold on signals have files of their own
-// (dos_lookup.cpp, dos_stamps.cpp, dos_write_section.cpp).
+// (lookup.cpp, stamps.cpp, write_section.cpp).
 #include <sys/stat.h>
 
 #include <cerrno>

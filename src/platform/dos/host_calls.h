@@ -4,9 +4,11 @@
 // file system) or a layer that watches the calls can take their place.
 //
 // Each entry behaves as the POSIX call it is named after: a result of -1
-// with errno set on failure. The services call them only through the two
-// helpers below, which retry a call that was interrupted and carry a write
-// through to its end.
+// with errno set on failure. The services call them through the three
+// helpers below, which retry a call that was interrupted
+// (RetryInterrupted), carry a write through to its end (WriteAll) and read
+// what a file is known to hold (ReadAtLeast); all but close, which they call
+// directly, once, since a descriptor is gone even when its close fails.
 #pragma once
 
 #include <fcntl.h>

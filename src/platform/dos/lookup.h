@@ -1,5 +1,5 @@
 // Which file a DOS name opens, and the open itself: the name resolved on the
-// host (dos_names.h) to a regular file with its owner's write bit, opened
+// host (names.h) to a regular file with its owner's write bit, opened
 // for reading and writing. A look-up (TryOpen) makes that very open and
 // keeps the descriptor for the open that follows it, so that the look-up's
 // answer is the open's and the open costs nothing more.
@@ -39,7 +39,7 @@ struct OpenedTarget {
 // device between the stat and the open, the open cannot wait on it, and the
 // fstat after it refuses it. On a regular file the flag changes nothing, so
 // it stays; a transfer that ever answers EAGAIN clears it and goes on
-// (dos_piece_cache.h). An open refused with EAGAIN (a lease another
+// (piece_cache.h). An open refused with EAGAIN (a lease another
 // process holds, which the kernel now asks it to give up) is made again
 // until the lease is gone, as locks.h waits.
 //

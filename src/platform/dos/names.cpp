@@ -174,6 +174,82 @@ void ForgetDirectoryMatches() {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
+namespace {
+
+// The parts of a path between its slashes.
+std::vector<std::string_view> PathParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+// A walk along a path's parts, each matched as DOS matches names.
+struct Walk {
+  std::string current;       // the path found so far
+  bool substituted = false;  // a part was replaced by its match in another case
+  bool statusKnown = false;  // the stat of `current` is known
+};
+
+// Takes one more part into the walk: under its exact name where that is
+// there, else its match in another case. 0 or a DOS error number.
+int WalkPart(Walk& walk, std::string_view part, bool last, struct stat& status) {
+  std::string candidate = Join(walk.current, part);
+  walk.statusKnown = false;
+  if (part == "." || part == "..") {
+    walk.current = candidate;
+    return 0;
+  }
+  // Every earlier part is a directory under its exact name, so the failed
+  // stat of the whole path already says that the last part is missing.
+  const bool knownMissing = last && !walk.substituted;
+  if (!knownMissing) {
+    const int error = StatOf(candidate, status);
+    if (error == 0) {
+      if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
+      walk.current = candidate;
+      walk.statusKnown = true;
+      return 0;
+    }
+    if (error == ENOTDIR) return kErrorPathNotFound;
+    if (error != ENOENT) return StatError(error);
+  }
+  std::string match;
+  bool matchKnown = false;
+  switch (FindIgnoringCase(walk.current, part, match, status, matchKnown)) {
+    case ScanResult::NotDirectory:
+      return kErrorPathNotFound;
+    case ScanResult::Exhausted:
+      return StatError(errno);
+    case ScanResult::Missing:
+    case ScanResult::Unread:
+      return last ? kErrorFileNotFound : kErrorPathNotFound;
+    case ScanResult::Found:
+      break;
+  }
+  walk.current = Join(walk.current, match);
+  walk.substituted = true;
+  walk.statusKnown = matchKnown && last;
+  return 0;
+}
+
+// The end of the walk: the stat of the path found, where the walk has not
+// learnt it. 0 or a DOS error number.
+int FinishWalk(Walk& walk, bool trailingSlash, struct stat& status) {
+  if (trailingSlash) walk.current += '/';
+  if (walk.statusKnown) return 0;
+  const int error = StatOf(walk.current, status);
+  if (error == 0) return 0;
+  if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
+  return error == ENOTDIR ? kErrorPathNotFound : StatError(error);
+}
+
+}  // namespace
+
 int ResolveHostPath(const std::string& path, std::string& resolved, struct stat& status) {
   if (path.empty()) return kErrorFileNotFound;
   const int wholeError = StatOf(path, status);
@@ -184,66 +260,15 @@ int ResolveHostPath(const std::string& path, std::string& resolved, struct stat&
   if (wholeError != ENOENT && wholeError != ENOTDIR) return StatError(wholeError);
 
   // Some part is missing under its exact name: walk the parts.
-  std::vector<std::string_view> parts;
-  const std::string_view view(path);
-  for (size_t at = 0; at < view.size();) {
-    size_t end = view.find('/', at);
-    if (end == std::string_view::npos) end = view.size();
-    if (end > at) parts.push_back(view.substr(at, end - at));
-    at = end + 1;
-  }
-  const bool trailingSlash = view.back() == '/';
-  std::string current = view.front() == '/' ? "/" : "";
-  bool substituted = false;  // a part was replaced by its match in another case
-  bool statusKnown = false;
+  const std::vector<std::string_view> parts = PathParts(path);
+  const bool trailingSlash = path.back() == '/';
+  Walk walk{path.front() == '/' ? "/" : ""};
   for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
     const bool last = i + 1 == parts.size() && !trailingSlash;
-    std::string candidate = Join(current, part);
-    statusKnown = false;
-    if (part == "." || part == "..") {
-      current = candidate;
-      continue;
-    }
-    // Every earlier part is a directory under its exact name, so the failed
-    // stat of the whole path already says that the last part is missing.
-    const bool knownMissing = last && !substituted;
-    if (!knownMissing) {
-      const int error = StatOf(candidate, status);
-      if (error == 0) {
-        if (!last && !S_ISDIR(status.st_mode)) return kErrorPathNotFound;
-        current = candidate;
-        statusKnown = true;
-        continue;
-      }
-      if (error == ENOTDIR) return kErrorPathNotFound;
-      if (error != ENOENT) return StatError(error);
-    }
-    std::string match;
-    bool matchKnown = false;
-    switch (FindIgnoringCase(current, part, match, status, matchKnown)) {
-      case ScanResult::NotDirectory:
-        return kErrorPathNotFound;
-      case ScanResult::Exhausted:
-        return StatError(errno);
-      case ScanResult::Missing:
-      case ScanResult::Unread:
-        return last ? kErrorFileNotFound : kErrorPathNotFound;
-      case ScanResult::Found:
-        break;
-    }
-    current = Join(current, match);
-    substituted = true;
-    statusKnown = matchKnown && last;
+    if (const int error = WalkPart(walk, parts[i], last, status)) return error;
   }
-  if (trailingSlash) current += '/';
-  if (!statusKnown) {
-    if (const int error = StatOf(current, status)) {
-      if (error == ENOENT) return trailingSlash ? kErrorPathNotFound : kErrorFileNotFound;
-      return error == ENOTDIR ? kErrorPathNotFound : StatError(error);
-    }
-  }
-  resolved = current;
+  if (const int error = FinishWalk(walk, trailingSlash, status)) return error;
+  resolved = walk.current;
   return 0;
 }
 

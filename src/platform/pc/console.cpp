@@ -191,14 +191,24 @@ void WriteNewLine() {
   NextRow();
 }
 
-uint8_t ReadKey() {
-  int key = host ? host->NextKey() : kKeyBreak;
+namespace {
+
+// Ctrl-Break ends the run where a key is read.
+int EndOnBreak(int key) {
   if (key == kKeyBreak) {
     WriteText("^C");
     WriteNewLine();
     Terminate(kExitBreak);
   }
-  return static_cast<uint8_t>(key);
+  return key;
+}
+
+}  // namespace
+
+uint8_t ReadKey() { return static_cast<uint8_t>(EndOnBreak(host ? host->NextKey() : kKeyBreak)); }
+
+int ReadKeyOrMouse(MouseEvent& event) {
+  return EndOnBreak(host ? host->NextKeyOrMouse(event) : kKeyBreak);
 }
 
 bool KeyPressed() { return host && host->KeyWaiting(); }

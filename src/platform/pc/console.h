@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc/mouse.h"
 #include "platform/pc/short_string.h"
 
 namespace vantor {
@@ -75,6 +76,9 @@ void WriteNewLine();  // column 1 of the next row, scrolling at the bottom: the 
 // scan code is then waiting. Ctrl-Break (or the end of piped input) writes
 // "^C" and a line end and ends the run with exit code 255.
 uint8_t ReadKey();
+// The same, or, where the host has a mouse, kKeyMouse with a press or a
+// wheel turn in `event`. ReadKey and KeyPressed leave the mouse out.
+int ReadKeyOrMouse(MouseEvent& event);
 bool KeyPressed();  // a character is waiting; never waits
 
 void StartTone(unsigned hertz);

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "platform/pc/keys.h"
+#include "platform/pc/mouse.h"
 
 namespace vantor {
-
 
 class ConsoleHost {
  public:
@@ -18,6 +18,13 @@ class ConsoleHost {
   // extended key being 0 and then its scan code; or kKeyBreak. A terminal
   // host presents the screen before it waits.
   virtual int NextKey() = 0;
+  // The same, or a mouse event (kKeyMouse, the event in `event`) where the
+  // host has a mouse. NextKey and KeyWaiting drop the mouse's events that
+  // come before a key: only a caller of this one takes the mouse.
+  virtual int NextKeyOrMouse(MouseEvent& event) {
+    (void)event;
+    return NextKey();
+  }
   // A byte of input is waiting; never waits.
   virtual bool KeyWaiting() = 0;
   virtual void StartTone(unsigned hertz) = 0;

@@ -6,7 +6,7 @@
 
 namespace vantor {
 
-int WriteAll(int fd, const char* bytes, size_t length) {
+int WriteAllTo(int fd, const char* bytes, size_t length) {
   const int saved = errno;
   int error = 0;
   while (length > 0) {

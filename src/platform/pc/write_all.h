@@ -12,7 +12,7 @@ namespace vantor {
 // took nothing), after which the rest is not written. It calls nothing but
 // write(2) and gives errno back as it found it, so a signal handler may use
 // it.
-int WriteAll(int fd, const char* bytes, size_t length);
-inline int WriteAll(int fd, std::string_view text) { return WriteAll(fd, text.data(), text.size()); }
+int WriteAllTo(int fd, const char* bytes, size_t length);
+inline int WriteAllTo(int fd, std::string_view text) { return WriteAllTo(fd, text.data(), text.size()); }
 
 }  // namespace vantor

@@ -90,11 +90,11 @@ void BatchHost::PrintScreen() {
 }
 
 void BatchHost::Send(const std::string& text) {
-  outputError_ = WriteAll(outFd_, text);
+  outputError_ = WriteAllTo(outFd_, text);
   if (outputError_ == 0) return;
   const std::string line =
       std::string("vantor: the transcript could not be written: ") + std::strerror(outputError_) + "\n";
-  WriteAll(STDERR_FILENO, line);  // nowhere left to report a failure
+  WriteAllTo(STDERR_FILENO, line);  // nowhere left to report a failure
 }
 
 }  // namespace vantor

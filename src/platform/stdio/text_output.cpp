@@ -23,7 +23,7 @@ void WriteTextTo(TextStream stream, std::string_view text) {
   } else if (sink != nullptr) {
     sink(TextStream::Error, text);
   } else {
-    WriteAll(STDERR_FILENO, text);  // nowhere left to report a failure
+    WriteAllTo(STDERR_FILENO, text);  // nowhere left to report a failure
   }
 }
 
@@ -32,7 +32,7 @@ int FlushTextOutput() {
   if (sink != nullptr)
     sink(TextStream::Output, pendingOutput);
   else
-    error = WriteAll(STDOUT_FILENO, pendingOutput);
+    error = WriteAllTo(STDOUT_FILENO, pendingOutput);
   pendingOutput.clear();
   return error;
 }

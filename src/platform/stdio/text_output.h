@@ -1,7 +1,8 @@
 // Lines of text on standard output and standard error, for the runs that
 // print instead of drawing a screen (--show, --set) and for the messages of
 // the checks made before a screen is taken over. The core prints only
-// through here.
+// through here; the program's entry prints --help, --version and a refused
+// terminal's message with stdio itself, before any host is chosen.
 #pragma once
 
 #include <cstdint>

@@ -66,9 +66,10 @@ void TerminalHost::Write(std::string_view bytes) {
 }
 
 void TerminalHost::SetExitBytes(int column, int row) {
-  std::string bytes;
-  presenter_.Leave(column, row, bytes);
-  SetSignalExitBytes(bytes);
+  std::string start, end;
+  presenter_.GiveBackStart(start);
+  presenter_.GiveBackEnd(column, row, end);
+  SetSignalExitBytes(start, end);
 }
 
 void TerminalHost::Present() {

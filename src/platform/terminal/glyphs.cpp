@@ -48,6 +48,39 @@ char AsciiStandIn(uint8_t c) {
   return kHighStandIns[c - 128];
 }
 
+size_t FormatPlainScreen(const uint8_t* screen, bool utf8, bool wrapsImmediately, char* out) {
+  constexpr int kColumns = 80, kRows = 25;
+  auto blank = [](uint8_t c) { return c == ' ' || c == 0 || c == 255; };
+  size_t length = 0;
+  size_t used = 0;            // up to the end of the last row with text
+  bool onNextRow = false;     // the last row filled every column and the cursor wrapped
+  for (int row = 0; row < kRows; ++row) {
+    if (row > 0 && !onNextRow) {
+      out[length++] = '\r';
+      out[length++] = '\n';
+    }
+    size_t rowUsed = length;
+    int lastColumn = 0;
+    for (int column = 0; column < kColumns; ++column) {
+      const uint8_t c = screen[2 * (row * kColumns + column)];
+      if (blank(c)) {
+        out[length++] = ' ';
+        continue;
+      }
+      if (utf8)
+        length += static_cast<size_t>(EncodeUtf8(c, out + length));
+      else
+        out[length++] = AsciiStandIn(c);
+      rowUsed = length;
+      lastColumn = column + 1;
+    }
+    length = rowUsed;
+    onNextRow = lastColumn == kColumns && wrapsImmediately;
+    if (lastColumn > 0) used = length;
+  }
+  return used;
+}
+
 void FillGlyphs(const TerminalProfile& profile, std::array<std::string, 256>& text,
                 std::array<bool, 256>& inLineDrawing) {
   for (int c = 0; c < 256; ++c) {

@@ -50,7 +50,7 @@ const char kSetInstead[] =
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
-                                                  std::string* refusal) {
+                                                  std::string* refusal, bool mouse) {
   auto refuse = [refusal](const std::string& why) {
     if (refusal) *refusal = "vantor: " + why;
     return nullptr;
@@ -67,6 +67,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
     return refuse(TermShown(environment.term) + " cannot show the 80x25 screen: it has no " +
                   (profile.cursorAddress.empty() ? "cursor addressing" : "way to clear it") +
                   ".\n" + kSetInstead);
+  }
+  // Button presses and releases only, no motion, in the SGR form, which
+  // holds any cell.
+  if (mouse && !IsLinuxConsole(environment.term) && !TerminfoString("kmous").empty()) {
+    profile.mouseOn = "\x1b[?1000h\x1b[?1006h";
+    profile.mouseOff = "\x1b[?1006l\x1b[?1000l";
   }
 
   termios saved;
@@ -104,8 +110,10 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, const termios& saved,
 TerminalHost::~TerminalHost() { close(out_); }
 
 void TerminalHost::Begin() {
-  SetSignalExitBytes("");  // nothing to tidy before the first frame
+  SetSignalExitBytes("", "");  // nothing to tidy before the first frame
   SetSignalCutBytes(cutBytes_);
+  const TerminalProfile& p = presenter_.profile();
+  SetSignalScreenForm(p.glyphs == GlyphSet::Utf8, p.wrapsImmediately);
   SetSignalTranscript(-1);
   InstallTerminalSignals(in_, out_, sharedFlags_, wake_, saved_);
   EnterRawMode();
@@ -127,27 +135,21 @@ void TerminalHost::Finish(int) {
   buffer_.clear();
   if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
   buffer_ += ToneStopBytes();
-  if (cut_) {  // only what tidies it
-    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
-  } else if (tooSmall_) {  // the notice goes; the screen's text is left in its place
-    const TerminalProfile& p = presenter_.profile();
-    buffer_ += p.resetAttributes + p.clearScreen + p.showCursor;
-    buffer_ += presenter_.PlainText(ScreenMemory());
-  } else {
-    presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
-    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
-  }
+  // The screen's text stays, in the terminal's own colours; where the
+  // notice stands, the shell goes on below the text.
+  presenter_.GiveBack(ScreenMemory(), tooSmall_ ? 1 : CursorColumn(), tooSmall_ ? 0 : CursorRow(),
+                      buffer_);
   if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
     buffer_.clear();
     if (cut_) buffer_ += cutBytes_;
-    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+    presenter_.GiveBackEnd(CursorColumn(), CursorRow(), buffer_);
     Send(buffer_);
   }
   RestoreModes();
 
   if (transcriptFd_ < 0) return;
   SetSignalTranscript(-1);
-  WriteAll(transcriptFd_, ScreenAsText());
+  WriteAllTo(transcriptFd_, ScreenAsText());
 }
 
 }  // namespace vantor

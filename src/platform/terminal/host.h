@@ -5,8 +5,8 @@
 // Frames are written through a descriptor of the host's own that never
 // blocks: while the terminal takes nothing, the host waits for room with the
 // ending signals let through, so that a kill ends a stalled run at once.
-// The host's jobs have a file each, terminal_*.cpp, named below where they
-// are declared.
+// The host's jobs have a file each in platform/terminal/, named below where
+// they are declared.
 #pragma once
 
 #include <chrono>
@@ -33,9 +33,12 @@ class TerminalHost : public ConsoleHost {
   // reason in `refusal` (a message for the user naming TERM), when they are
   // not a terminal that can be driven: neither TERM's terminfo description
   // nor its stand-in is installed, the one loaded lacks cursor addressing or
-  // clearing, or the modes cannot be read.
+  // clearing, or the modes cannot be read. With `mouse`, the mouse's
+  // presses and wheel turns are reported while the screen is taken, where
+  // the terminal's description names a mouse (never on the Linux console,
+  // whose mouse selects text).
   static std::unique_ptr<TerminalHost> Start(int inputFd, int outputFd,
-                                             std::string* refusal = nullptr);
+                                             std::string* refusal = nullptr, bool mouse = true);
   ~TerminalHost() override;
 
   bool Monochrome() const override {
@@ -45,18 +48,19 @@ class TerminalHost : public ConsoleHost {
   // the rest waits in the terminal.
   static constexpr size_t kTypeAheadKeys = 1024;
 
-  int NextKey() override;                      // terminal_keys.cpp
-  bool KeyWaiting() override;                  // terminal_keys.cpp
-  void StartTone(unsigned hertz) override;     // terminal_tone.cpp
-  void StopTone() override;                    // terminal_tone.cpp
-  void Delay(unsigned milliseconds) override;  // terminal_wait.cpp
-  void Present() override;                     // terminal_frames.cpp
-  void Finish(int exitCode) override;          // terminal_host.cpp
+  int NextKey() override;                      // keys.cpp
+  int NextKeyOrMouse(MouseEvent& event) override;  // keys.cpp
+  bool KeyWaiting() override;                  // keys.cpp
+  void StartTone(unsigned hertz) override;     // tone.cpp
+  void StopTone() override;                    // tone.cpp
+  void Delay(unsigned milliseconds) override;  // wait.cpp
+  void Present() override;                     // frames.cpp
+  void Finish(int exitCode) override;          // host.cpp
 
   // When the run ends, the final screen is also written to this descriptor
   // as text (standard output when it is not the terminal), after the
   // terminal is restored; an ending signal writes it too.
-  void WriteFinalScreenTo(int fd);             // terminal_host.cpp
+  void WriteFinalScreenTo(int fd);             // host.cpp
 
   // What has gone to the terminal so far: frames (screens presented that
   // needed any bytes) and bytes in all.
@@ -82,15 +86,15 @@ class TerminalHost : public ConsoleHost {
 
   TerminalHost(int inputFd, int outputFd, const termios& saved, const TerminalProfile& profile,
                bool utf8, bool linuxConsole);
-  // terminal_host.cpp: installs the signal handlers, enters raw mode and
+  // host.cpp: installs the signal handlers, enters raw mode and
   // clears the terminal.
   void Begin();
 
-  // terminal_modes.cpp
+  // modes.cpp
   void EnterRawMode();
   void RestoreModes();
 
-  // terminal_frames.cpp: Send writes all the bytes, waiting for room for
+  // frames.cpp: Send writes all the bytes, waiting for room for
   // as long as it takes; an ending signal that comes meanwhile stops it
   // (Cut). Once an ending signal has come, it waits for room only until the
   // terminal has taken nothing for kExitGraceMs (Cut; after that, sends wait
@@ -103,13 +107,13 @@ class TerminalHost : public ConsoleHost {
   // What a signal handler writes if the run ends before the next frame.
   void SetExitBytes(int column, int row);
 
-  // terminal_size.cpp: re-reads the terminal's size: below 80x25 the notice
+  // size.cpp: re-reads the terminal's size: below 80x25 the notice
   // replaces the screen; otherwise the screen is painted afresh if asked or
   // if the notice had replaced it.
   void CheckSize(bool repaint);
   void ShowNotice(int width, int height);
 
-  // terminal_wait.cpp: handles what signals asked for, then waits until
+  // wait.cpp: handles what signals asked for, then waits until
   // input can be read (true), the time is up or a signal comes (false); a
   // negative time never ends by itself. A wait for input while the size
   // notice shows returns false at once unless whileTooSmall says so: the
@@ -117,10 +121,10 @@ class TerminalHost : public ConsoleHost {
   bool Wait(int milliseconds, bool forInput, bool whileTooSmall = false);
   void HandleSignals();
 
-  // terminal_suspend.cpp
+  // suspend.cpp
   void Suspend();
 
-  // terminal_keys.cpp: InputWaiting polls the input without waiting;
+  // keys.cpp: InputWaiting polls the input without waiting;
   // ReadInput reads once, as much as the queue has room for, and decodes
   // it into the queue; ExpireHeldInput takes an escape sequence left
   // incomplete past the escape delay as it stands. Queue puts what they
@@ -130,8 +134,13 @@ class TerminalHost : public ConsoleHost {
   void ExpireHeldInput();
   void Queue();
   int TakeKey();
+  // NextKey and NextKeyOrMouse: the next code, mouse codes among them only
+  // when `mouse` (otherwise they are dropped); DropMouseAhead drops those at
+  // the front of the queue.
+  int NextCode(bool mouse);
+  void DropMouseAhead();
 
-  // terminal_tone.cpp: what silences a sounding tone ("" when nothing does).
+  // tone.cpp: what silences a sounding tone ("" when nothing does).
   std::string ToneStopBytes() const;
 
   int in_, out_;  // out_ is the host's own non-blocking descriptor

@@ -2,10 +2,12 @@
 // as they are, Enter, Backspace and Tab as the PC gives them, and the
 // escape sequences of the cursor and function keys (xterm, SS3, VT220 and
 // Linux-console forms, and whatever the terminal's description names) as 0
-// followed by the key's scan code. Modifiers are ignored; sequences that
-// mean nothing here are dropped whole, and so are the reports a terminal
-// sends of the mouse, of the focus and around a paste (the pasted text is
-// typed characters).
+// followed by the key's scan code; the mouse's presses and wheel turns
+// (SGR reports) as mouse codes among them. Modifiers are ignored; sequences
+// that mean nothing here are dropped whole, and so are the other reports a
+// terminal sends of the mouse, of the focus and around a paste (the pasted
+// text is typed characters). The terminal's answers to the host's queries
+// (device attributes, control strings) are kept apart for the host.
 #pragma once
 
 #include <cstdint>
@@ -61,12 +63,32 @@ class KeyDecoder {
   size_t HeldBytes() const { return held_.size(); }
   static constexpr size_t kLongestSequence = 256;
 
+  // Moves the replies decoded since the last call to the end of `replies`,
+  // each whole as it came: device attributes (ESC [ ? ... c) and control
+  // strings (ESC P ... ESC \, ESC ] ... BEL, ...). At most kMostReplies
+  // wait; later ones are dropped.
+  void TakeReplies(std::vector<std::string>& replies);
+  static constexpr size_t kMostReplies = 16;
+
  private:
-  // Decodes one key from the front of bytes; returns the bytes it took, or
-  // 0 when more bytes are needed (never 0 when `expired`).
-  size_t DecodeOne(bool expired, std::vector<int>& keys, std::string_view bytes) const;
-  size_t DecodeEscape(std::string_view bytes, bool expired, std::vector<int>& keys) const;
+  // Each Decode* takes one key (or report) from the front of bytes and
+  // returns the bytes it took, or 0 when more bytes are needed (never 0 when
+  // `expired`).
+  size_t DecodeOne(bool expired, std::vector<int>& keys, std::string_view bytes);
+  size_t DecodeEscape(std::string_view bytes, bool expired, std::vector<int>& keys);
+  // One of the terminal's own key strings; kNoMatch when none starts bytes.
+  static constexpr size_t kNoMatch = static_cast<size_t>(-1);
+  size_t MatchKeyString(std::string_view bytes, bool expired, std::vector<int>& keys) const;
+  static size_t SkipX10Mouse(std::string_view bytes, bool expired);
+  static size_t DecodeLinuxFunctionKey(std::string_view bytes, bool expired,
+                                       std::vector<int>& keys);
+  size_t DecodeControlString(std::string_view bytes, bool expired);
+  size_t DecodeControlSequence(std::string_view bytes, bool expired, std::vector<int>& keys);
+  static void DecodeSs3(char final, std::vector<int>& keys);
+  static void DecodeNumberedKey(std::string_view parameters, std::vector<int>& keys);
+  static void DecodeSgrMouse(std::string_view parameters, bool press, std::vector<int>& keys);
   size_t DecodeUtf8(std::string_view bytes, bool expired, std::vector<int>& keys) const;
+  size_t KeepReply(std::string_view reply);  // returns its length
   void Drain(bool expired, std::vector<int>& keys);
 
   struct Sequence {
@@ -76,6 +98,7 @@ class KeyDecoder {
   bool utf8_;
   std::vector<Sequence> sequences_;
   std::string held_;
+  std::vector<std::string> replies_;
 };
 
 }  // namespace vantor

@@ -54,7 +54,7 @@ void TerminalHost::Queue() {
   for (int key : decoded_) {
     if (key == kKeySuspend)
       suspend = true;
-    else
+    else if (!(tooSmall_ && IsMouseCode(key)))  // a click on the notice means nothing
       keys_.push_back(key);
   }
   inputCounts_.mostQueued = std::max(inputCounts_.mostQueued, keys_.size());
@@ -71,7 +71,20 @@ int TerminalHost::TakeKey() {
   return key;
 }
 
-int TerminalHost::NextKey() {
+void TerminalHost::DropMouseAhead() {
+  while (!keys_.empty() && IsMouseCode(keys_.front())) keys_.pop_front();
+}
+
+int TerminalHost::NextKey() { return NextCode(false); }
+
+int TerminalHost::NextKeyOrMouse(MouseEvent& event) {
+  int code = NextCode(true);
+  if (!IsMouseCode(code)) return code;
+  event = MouseOfCode(code);
+  return kKeyMouse;
+}
+
+int TerminalHost::NextCode(bool mouse) {
   loneZero_ = false;
   for (;;) {
     // While the notice shows, what is typed waits for the screen to come
@@ -85,6 +98,7 @@ int TerminalHost::NextKey() {
         return kKeyBreak;
       }
     }
+    if (!mouse) DropMouseAhead();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no wait, no frame
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
       long long left = escapeDelayMs_ - MillisecondsSince(lastInput_);
@@ -108,9 +122,11 @@ int TerminalHost::NextKey() {
 
 bool TerminalHost::KeyWaiting() {
   if (loneZero_) return false;
+  DropMouseAhead();
   if (keys_.empty()) {
     if (InputWaiting()) ReadInput();
     ExpireHeldInput();
+    DropMouseAhead();
   }
   return !keys_.empty();
 }

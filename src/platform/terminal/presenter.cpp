@@ -56,6 +56,8 @@ void ScreenPresenter::Clear(std::string& out) {
   out += profile_.resetAttributes;
   out += profile_.clearScreen;
   if (profile_.glyphs == GlyphSet::LineDrawing) out += profile_.enableLineDrawing;
+  out += profile_.keypadTransmit;
+  out += profile_.mouseOn;
   Invalidate();
   // Every cell is a blank in the default colours; in monochrome that is the
   // plain blank, and the reset pen is the plain style.
@@ -362,38 +364,37 @@ void ScreenPresenter::Frame(const uint8_t* screen, int cursorColumn, int cursorR
   }
 }
 
-void ScreenPresenter::Leave(int cursorColumn, int cursorRow, std::string& out) const {
-  if (shown_.charset != Charset::Normal) out += profile_.exitLineDrawing;
+void ScreenPresenter::GiveBack(const uint8_t* screen, int cursorColumn, int cursorRow,
+                               std::string& out) const {
+  GiveBackStart(out);
+  out += PlainText(screen);
+  GiveBackEnd(cursorColumn, cursorRow, out);
+}
+
+void ScreenPresenter::GiveBackStart(std::string& out) const {
+  if (profile_.glyphs == GlyphSet::LineDrawing) out += profile_.exitLineDrawing;
   out += profile_.resetAttributes;
+  out += profile_.clearScreen;
+}
+
+void ScreenPresenter::GiveBackEnd(int cursorColumn, int cursorRow, std::string& out) const {
+  out += profile_.keypadLocal;
+  out += profile_.mouseOff;
   out += profile_.showCursor;
   if (shapeSent_) out += profile_.cursorShapeReset;
+  if (cursorRow == 0) {
+    out += "\r\n";
+    return;
+  }
   int row = cursorRow < 1 ? 1 : (cursorRow > kScreenRows ? kScreenRows : cursorRow);
   out += AddressOf(1, row);
   if (cursorColumn > 1) out += '\n';  // the next line, scrolling at the terminal's bottom
 }
 
 std::string ScreenPresenter::PlainText(const uint8_t* screen) const {
-  std::string out;
-  size_t used = 0;  // up to the last row with text
-  for (int row = 0; row < kScreenRows; ++row) {
-    std::string line;
-    size_t lineUsed = 0;
-    for (int column = 0; column < kScreenColumns; ++column) {
-      uint8_t c = screen[2 * (row * kScreenColumns + column)];
-      if (c == 0 || c == 255) c = kBlank;
-      if (profile_.glyphs == GlyphSet::Utf8)
-        line += glyphText_[c];
-      else
-        line += AsciiStandIn(c);
-      if (c != kBlank) lineUsed = line.size();
-    }
-    line.resize(lineUsed);
-    out += line;
-    out += "\r\n";
-    if (lineUsed > 0) used = out.size();
-  }
-  out.resize(used);
-  return out;
+  char text[kPlainScreenBytes];
+  return std::string(text, FormatPlainScreen(screen, profile_.glyphs == GlyphSet::Utf8,
+                                             profile_.wrapsImmediately, text));
 }
 
 }  // namespace vantor

@@ -23,8 +23,9 @@ class ScreenPresenter {
 
   const TerminalProfile& profile() const { return profile_; }
 
-  // Appends the start of a run: attributes reset and the terminal cleared
-  // in its own default colours.
+  // Appends the start of a run (and of its every return to the terminal):
+  // attributes reset, the terminal cleared in its own default colours, the
+  // keypad in transmit mode and the mouse reporting where the host takes it.
   void Clear(std::string& out);
   // The terminal's picture is unknown (something else has been drawn over
   // it): the next frame paints every cell (or clears the screen and paints
@@ -37,13 +38,19 @@ class ScreenPresenter {
   void Frame(const uint8_t* screen, int cursorColumn, int cursorRow, bool cursorVisible,
              std::string& out);
 
-  // Appends what leaves the terminal as a shell expects it: attributes reset,
+  // Appends what gives the terminal back to a shell with this screen
+  // (4000 bytes) left standing as its text: in the terminal's own colours,
+  // so that every blank cell shows the terminal's own background and the
+  // text stays readable on it; the keypad and the mouse as they were found;
   // the cursor shown in its usual shape, at (column, row) when column is 1,
-  // else at the start of the next line. The picture stays.
-  void Leave(int cursorColumn, int cursorRow, std::string& out) const;
+  // else at the start of the next line (row 0: where the text ends).
+  void GiveBack(const uint8_t* screen, int cursorColumn, int cursorRow, std::string& out) const;
+  // Its parts before and after the text, for a signal handler that formats
+  // the text itself (FormatPlainScreen).
+  void GiveBackStart(std::string& out) const;
+  void GiveBackEnd(int cursorColumn, int cursorRow, std::string& out) const;
 
-  // The screen as plain lines of text (trailing blanks dropped, CR LF after
-  // each), in this terminal's character set, without any attributes.
+  // The screen as plain text, as FormatPlainScreen gives it for this terminal.
   std::string PlainText(const uint8_t* screen) const;
 
  private:

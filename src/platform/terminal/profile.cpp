@@ -32,6 +32,8 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.enterLineDrawing = TerminfoString("smacs");
   p.exitLineDrawing = TerminfoString("rmacs");
   p.lineDrawingMap = TerminfoString("acsc");
+  p.keypadTransmit = TerminfoString("smkx");
+  p.keypadLocal = TerminfoString("rmkx");
   p.wrapsImmediately = TerminfoFlag("am") && !TerminfoFlag("xenl");
 
   // xterm and its kin shape the cursor even where the entry does not say so.

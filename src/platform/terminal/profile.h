@@ -53,6 +53,11 @@ struct TerminalProfile {
   std::string enterLineDrawing;  // smacs
   std::string exitLineDrawing;   // rmacs
   std::string lineDrawingMap;    // acsc: pairs of (VT100 character, this terminal's)
+  // The keypad's transmit mode (smkx), in which the keys send the strings
+  // the description names, and back (rmkx).
+  std::string keypadTransmit, keypadLocal;
+  // Mouse reports on and off; empty unless the host takes the mouse.
+  std::string mouseOn, mouseOff;
   // Writing the last column moves the cursor to the next line at once
   // (automatic margins without the xterm-style delayed wrap).
   bool wrapsImmediately = false;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/pc/console.h"
 #include "platform/pc/screen_text.h"
+#include "platform/terminal/glyphs.h"
 #include "platform/pc/exit_status.h"
 #include "platform/pc/write_all.h"
 
@@ -30,8 +32,13 @@ int signalOutputFlags = -1;
 int signalWakeFd = -1;
 volatile sig_atomic_t transcriptFd = -1;
 termios signalSavedModes;
-char exitBytes[512];
-volatile sig_atomic_t exitLength = 0;
+char exitStart[512];
+volatile sig_atomic_t exitStartLength = 0;
+char exitEnd[512];
+volatile sig_atomic_t exitEndLength = 0;
+bool screenUtf8 = false;
+bool screenWrapsImmediately = false;
+char plainScreen[kPlainScreenBytes];
 char cutBytes[64];
 volatile sig_atomic_t cutLength = 0;
 char screenText[kScreenTextBytes];
@@ -85,12 +92,18 @@ void WriteWithGrace(int fd, const char* bytes, size_t length) {
 }
 
 // The terminal as it was found, from a handler: the bytes that end a cut
-// frame if one is cut, the exit bytes, the modes.
+// frame if one is cut, the exit bytes around the screen's text, the modes.
 void RestoreTerminalFromHandler() {
   if (!rawMode) return;
   if (signalOutputFlags >= 0) fcntl(signalOutputFd, F_SETFL, signalOutputFlags | O_NONBLOCK);
   if (frameCut) WriteWithGrace(signalOutputFd, cutBytes, static_cast<size_t>(cutLength));
-  WriteWithGrace(signalOutputFd, exitBytes, static_cast<size_t>(exitLength));
+  if (exitStartLength > 0 || exitEndLength > 0) {
+    WriteWithGrace(signalOutputFd, exitStart, static_cast<size_t>(exitStartLength));
+    WriteWithGrace(signalOutputFd, plainScreen,
+                   FormatPlainScreen(ScreenMemory(), screenUtf8, screenWrapsImmediately,
+                                     plainScreen));
+    WriteWithGrace(signalOutputFd, exitEnd, static_cast<size_t>(exitEndLength));
+  }
   if (signalOutputFlags >= 0) fcntl(signalOutputFd, F_SETFL, signalOutputFlags);
   tcsetattr(signalInputFd, TCSANOW, &signalSavedModes);
   rawMode = 0;
@@ -100,7 +113,7 @@ void WriteTranscriptFromHandler() {
   int fd = transcriptFd;
   if (fd < 0) return;
   transcriptFd = -1;
-  WriteAll(fd, screenText, FormatScreenText(screenText));
+  WriteAllTo(fd, screenText, FormatScreenText(screenText));
 }
 
 void Wake() {
@@ -205,10 +218,18 @@ void InstallTerminalSignals(int inputFd, int outputFd, int sharedFlags, const Wa
 
 void NoteRawMode(bool on) { rawMode = on ? 1 : 0; }
 
-void SetSignalExitBytes(std::string_view bytes) {
-  size_t n = bytes.size() < sizeof exitBytes ? bytes.size() : sizeof exitBytes;
-  std::memcpy(exitBytes, bytes.data(), n);
-  exitLength = static_cast<sig_atomic_t>(n);
+void SetSignalExitBytes(std::string_view start, std::string_view end) {
+  size_t n = start.size() < sizeof exitStart ? start.size() : sizeof exitStart;
+  std::memcpy(exitStart, start.data(), n);
+  exitStartLength = static_cast<sig_atomic_t>(n);
+  n = end.size() < sizeof exitEnd ? end.size() : sizeof exitEnd;
+  std::memcpy(exitEnd, end.data(), n);
+  exitEndLength = static_cast<sig_atomic_t>(n);
+}
+
+void SetSignalScreenForm(bool utf8, bool wrapsImmediately) {
+  screenUtf8 = utf8;
+  screenWrapsImmediately = wrapsImmediately;
 }
 
 void SetSignalCutBytes(std::string_view bytes) {

@@ -54,9 +54,12 @@ void InstallTerminalSignals(int inputFd, int outputFd, int sharedFlags, const Wa
 // Raw mode is on: only then does a signal put the saved modes back and
 // write the exit bytes.
 void NoteRawMode(bool on);
-// What an ending signal writes before the process ends: what leaves the
-// terminal tidy after the frame last shown (cut at 512 bytes).
-void SetSignalExitBytes(std::string_view bytes);
+// What an ending signal writes before the process ends, around the screen's
+// text (FormatPlainScreen, in the form SetSignalScreenForm gives): what gives
+// the terminal back after the frame last shown (each part cut at 512
+// bytes). Both empty (before the first frame): nothing, not even the text.
+void SetSignalExitBytes(std::string_view start, std::string_view end);
+void SetSignalScreenForm(bool utf8, bool wrapsImmediately);
 // What goes before the exit bytes while a frame is only partly written: it
 // ends an escape sequence cut in two and leaves the line-drawing set
 // (cut at 64 bytes).

@@ -55,7 +55,7 @@ void TerminalHost::ShowNotice(int width, int height) {
   buffer_ = p.resetAttributes + p.clearScreen + SizeNotice(width, height);
   Write(buffer_);
   presenter_.Invalidate();
-  SetExitBytes(kScreenColumns, 1);  // ended now, the shell continues below the notice
+  SetExitBytes(1, 0);  // ended now, the shell goes on below the screen's text
 }
 
 }  // namespace vantor

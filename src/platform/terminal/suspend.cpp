@@ -4,13 +4,13 @@
 
 namespace vantor {
 
-// The terminal as it was found, the process stopped; on continuing, raw mode
-// again and the whole screen painted afresh.
+// The terminal as it was found, the screen's text standing, the process
+// stopped; on continuing, raw mode again and the whole screen painted afresh.
 void TerminalHost::Suspend() {
   {
     SignalBlock block;
     buffer_.clear();
-    presenter_.Leave(CursorColumn(), CursorRow(), buffer_);
+    presenter_.GiveBack(ScreenMemory(), CursorColumn(), CursorRow(), buffer_);
     Write(buffer_);
     RestoreModes();
   }

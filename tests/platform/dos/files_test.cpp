@@ -481,9 +481,9 @@ TEST(DosFiles, AWholeRunWithAWriteCostsFewSystemCalls) {
 
 // One sequence of operations on "0123456789", with a host call failing: each
 // host error becomes its DOS error number in the report (the table of
-// dos_errors.h), at the service that met it, and the writes sent before the
-// failure stay in the file. Interrupted calls and short transfers are
-// carried through unseen.
+// platform/dos/errors.h), at the service that met it, and the writes sent
+// before the failure stay in the file. Interrupted calls and short
+// transfers are carried through unseen.
 TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
   ScratchDir dir;
   const std::string path = dir / "T.EXE";

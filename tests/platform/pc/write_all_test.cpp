@@ -1,4 +1,4 @@
-// WriteAll: every byte arrives in order through short and interrupted
+// WriteAllTo: every byte arrives in order through short and interrupted
 // writes, a failed write gives its errno value, and errno is as it was.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 void Ignore(int) {}
 
-TEST(WriteAll, EveryByteThroughInterruptedWrites) {
+TEST(WriteAllTo, EveryByteThroughInterruptedWrites) {
   // A timer interrupts the writer every 200 microseconds without
   // SA_RESTART, while a reader takes a full pipe's bytes a little at a time:
   // the writes come back short or with EINTR, many times over.
@@ -47,7 +47,7 @@ TEST(WriteAll, EveryByteThroughInterruptedWrites) {
   setitimer(ITIMER_REAL, &every, nullptr);
 
   errno = 1234;
-  const int result = WriteAll(pipeFds[1], bytes);
+  const int result = WriteAllTo(pipeFds[1], bytes);
   const int errnoAfter = errno;
   itimerval off = {};
   setitimer(ITIMER_REAL, &off, nullptr);
@@ -61,15 +61,15 @@ TEST(WriteAll, EveryByteThroughInterruptedWrites) {
   EXPECT_TRUE(received == bytes) << received.size() << " of " << bytes.size() << " bytes, or not in order";
 }
 
-TEST(WriteAll, AFailedWriteGivesItsError) {
+TEST(WriteAllTo, AFailedWriteGivesItsError) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   errno = 0;
-  EXPECT_EQ(WriteAll(full, "text"), ENOSPC);
+  EXPECT_EQ(WriteAllTo(full, "text"), ENOSPC);
   EXPECT_EQ(errno, 0);
   close(full);
-  EXPECT_EQ(WriteAll(-1, "text"), EBADF);
-  EXPECT_EQ(WriteAll(-1, ""), 0);  // nothing to write: no write made
+  EXPECT_EQ(WriteAllTo(-1, "text"), EBADF);
+  EXPECT_EQ(WriteAllTo(-1, ""), 0);  // nothing to write: no write made
 }
 
 }  // namespace

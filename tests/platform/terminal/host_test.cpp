@@ -23,6 +23,7 @@
 #include "platform/terminal/host.h"
 #include "platform/terminal/terminfo.h"
 #include "pseudo_terminal.h"
+#include "terminal_model.h"
 
 namespace vantor {
 namespace {
@@ -49,8 +50,9 @@ struct HostOnPty {
       InstallConsoleHost(host.get());
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
     }
-    pty.Output();  // the clear at the start
+    start = pty.Output();  // the clear at the start
   }
+  std::string start;
   ~HostOnPty() {
     if (host) host->Finish(0);
     InstallConsoleHost(nullptr);
@@ -188,20 +190,56 @@ TEST(TerminalHost, TakesABurstFarBeyondItsQueueWithoutLosingAKey) {
   EXPECT_LE(t.host->inputCounts().mostQueued, TerminalHost::kTypeAheadKeys + 2);
 }
 
-TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
+// Clicks and wheel turns reach only a caller that takes the mouse: a key
+// read drops those before it (a text field, the yes/no question), and so
+// does a look for a waiting key.
+TEST(TerminalHost, TheMouseReachesOnlyACallerThatTakesIt) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  MouseEvent event;
+  t.pty.Type("\x1b[<0;7;9Ma\x1b[<65;1;1M\x1b[<0;7;9m");
+  EXPECT_EQ(t.host->NextKeyOrMouse(event), kKeyMouse);
+  EXPECT_EQ(event, (MouseEvent{MouseAction::Press, 7, 9}));
+  EXPECT_EQ(t.host->NextKeyOrMouse(event), 'a');
+  EXPECT_EQ(t.host->NextKeyOrMouse(event), kKeyMouse);
+  EXPECT_EQ(event, (MouseEvent{MouseAction::WheelDown, 1, 1}));
+
+  t.pty.Type("\x1b[<0;2;2Mb\x1b[<64;3;3M");
+  EXPECT_EQ(t.host->NextKey(), 'b');
+  EXPECT_FALSE(t.host->KeyWaiting());  // the wheel turn after it is dropped
+  t.pty.Type("\x1b[<0;4;4Mc");
+  EXPECT_EQ(t.host->NextKeyOrMouse(event), kKeyMouse);  // nothing of it was lost
+  EXPECT_EQ(event, (MouseEvent{MouseAction::Press, 4, 4}));
+  EXPECT_EQ(t.host->NextKey(), 'c');
+}
+
+TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
   EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
+  testing::TerminalModel shown;
+  shown.Feed(t.start);
+  TextAttribute = 0x1E;
+  ClearScreen();
   WriteText("on the screen");
   t.host->Present();
-  t.pty.Output();
+  shown.Feed(t.pty.Output());
+  EXPECT_EQ(shown.At(1, 1).bg, testing::ColourCode(ColourDepth::Xterm256, 1));
   MoveCursor(30, 5);
   WriteText("last words");
   t.host->Finish(0);
   std::string out = t.pty.Output();
-  EXPECT_NE(out.find("last words"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);  // never cleared at the end
-  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  shown.Feed(out);
+  EXPECT_EQ(shown.errors(), std::vector<std::string>{});
+  EXPECT_EQ(shown.RowText(1).substr(0, 13), "on the screen");
+  EXPECT_EQ(shown.RowText(5).substr(29, 10), "last words");
+  // Every cell in the terminal's own colours, the blue background gone.
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      ASSERT_TRUE(shown.At(column, row).bg == testing::kDefaultColour &&
+                  shown.At(column, row).fg == testing::kDefaultColour)
+          << column << "," << row;
+  EXPECT_TRUE(shown.cursorVisible());
   // The shape back to the terminal's own default (style 0), the one its
   // user chose; xterm-256color's Se would make it a steady block.
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
@@ -209,6 +247,43 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStanding) {
   EXPECT_EQ(out.substr(out.size() - 7), "\x1b[5;1H\n");  // the shell goes on below
   EXPECT_EQ(t.pty.Modes(), t.modesBefore);
   t.host.reset();  // the run has ended: nothing finishes the host again
+}
+
+// The keypad in transmit mode while the screen is taken, so that the keys
+// send what the description names (st's Del is ESC [ P outside it), and back
+// at the end; the mouse reported in between where the host takes it.
+TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
+  const struct {
+    const char* term;
+    bool mouse, reported;
+    std::string on, off;
+  } cases[] = {
+      {"xterm-256color", true, true, "\x1b[?1h\x1b=\x1b[?1000h\x1b[?1006h", "\x1b[?1l\x1b>\x1b[?1006l\x1b[?1000l"},
+      {"st-256color", true, true, "\x1b[?1h\x1b=\x1b[?1000h\x1b[?1006h", "\x1b[?1l\x1b>\x1b[?1006l\x1b[?1000l"},
+      {"xterm-256color", false, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+      {"linux", true, false, "", ""},  // no keypad strings, and the console's mouse is its own
+      {"vt100", true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},  // no mouse
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.mouse ? " with the mouse" : " without"));
+    setenv("TERM", c.term, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    PseudoTerminal pty;
+    auto host = TerminalHost::Start(pty.slave(), pty.slave(), nullptr, c.mouse);
+    ASSERT_TRUE(host);
+    InstallConsoleHost(host.get());
+    ResetConsole(Adapter::Colour);
+    std::string start = pty.Output();
+    EXPECT_TRUE(c.on.empty() || start.find(c.on) != std::string::npos);
+    EXPECT_EQ(start.find("1000h") != std::string::npos, c.reported);
+    host->Finish(0);
+    std::string end = pty.Output();
+    EXPECT_TRUE(c.off.empty() || end.find(c.off) != std::string::npos);
+    EXPECT_EQ(end.find("1000l") != std::string::npos, c.reported);
+    InstallConsoleHost(nullptr);
+    host.reset();
+    UnloadTerminfo();
+  }
 }
 
 TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {

@@ -1,10 +1,14 @@
 // The key decoder, fed byte strings as terminals send them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/pc/mouse.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminfo.h"
 
 namespace vantor {
 namespace {
@@ -14,6 +18,10 @@ using Keys = std::vector<int>;
 constexpr int kIns = 82, kDel = 83, kPgUp = 73, kPgDn = 81;
 
 Keys Ext(int scanCode) { return {0, scanCode}; }
+Keys Mouse(MouseAction action, int column, int row) {
+  return {MouseCode(MouseEvent{action, static_cast<uint8_t>(column), static_cast<uint8_t>(row)})};
+}
+Keys Click(int column, int row) { return Mouse(MouseAction::Press, column, row); }
 Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -77,6 +85,13 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"unknown number dropped", "\x1b[99~y", {'y'}},
       {"keypad begin dropped", "\x1b[E\x1bOE", {}},
       {"device report dropped", "\x1b[?1;2c", {}},
+      {"mode report is no y", "\x1b[?2026;2$y\x1b[4;1$yz", {'z'}},
+      {"st's del outside transmit mode", "\x1b[P\x1b[1;2P", Ext(kDel) + Ext(59)},
+      {"control strings dropped whole", "\x1bP1$r0;48:2::1:2:3m\x1b\\q\x1b]4;6;rgb:aaaa/5555/0000\x07w"
+       "\x1bP>|xterm(379)\x1b\\\x1b_Gi=1\x1b\\", {'q', 'w'}},
+      {"control string broken by a sequence", "\x1bP1$r\x1b[A", Ext(kScanUp)},
+      {"control string cut short at expiry", "\x1bP1$r0;48:2::1", {}},
+      {"alt-p alone is esc and p", "\x1bP", {27, 'P'}},
       // Reports of the mouse, the focus and a paste are no keys, whatever
       // their bytes; a paste's text is typed.
       {"x10 click in column 57 is no Y", "\x1b[M Y%", {}},
@@ -84,8 +99,14 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"x10 bytes above 127", "\x1b[M\xe0\xff\x80" "a", {'a'}},
       {"x10 bytes of broken utf-8", "\x1b[M\xc3(\xe2" "b", {'b'}},
       {"x10 bytes that are controls", "\x1b[M\x1b\r\x03" "c", {'c'}},
-      {"sgr press and release", "\x1b[<0;57;5M\x1b[<0;57;5mz", {'z'}},
+      {"sgr press passed on, release dropped", "\x1b[<0;57;5M\x1b[<0;57;5mz", Click(57, 5) + Keys{'z'}},
       {"sgr wheel far out", "\x1b[<65;300;120M", {}},
+      {"sgr wheel both ways", "\x1b[<64;1;1M\x1b[<65;80;25M",
+       Mouse(MouseAction::WheelUp, 1, 1) + Mouse(MouseAction::WheelDown, 80, 25)},
+      {"sgr press with shift, alt, ctrl", "\x1b[<4;2;3M\x1b[<24;4;5M", Click(2, 3) + Click(4, 5)},
+      {"sgr other buttons, motion, drag dropped", "\x1b[<1;2;3M\x1b[<2;2;3M\x1b[<35;2;3M\x1b[<32;9;9M", {}},
+      {"sgr cells off the screen dropped", "\x1b[<0;81;5M\x1b[<0;5;26M\x1b[<0;0;1M\x1b[<0;1;0M", {}},
+      {"sgr broken reports dropped", "\x1b[<0;5M\x1b[<0;5;5;5M\x1b[<0;99999999999;1M\x1b[<0;;5Mk", {'k'}},
       {"x10 cut short at expiry", "\x1b[M Y", {}},
       {"urxvt report", "\x1b[32;57;5My", {'y'}},
       {"focus in and out", "\x1b[I\x1b[O", {}},
@@ -162,6 +183,55 @@ TEST(KeyDecoder, TerminalKeyStringsComeFirst) {
   EXPECT_TRUE(decoder.Incomplete());  // "ESC _" may still become the longer string
   decoder.Feed("x\x7f", keys);
   EXPECT_EQ(keys, (Keys{0, 68, 0, 59, 8}));
+}
+
+TEST(KeyDecoder, KeepsRepliesApartFromKeysAcrossReads) {
+  KeyDecoder decoder(true);
+  Keys keys;
+  std::vector<std::string> replies;
+  // A reply cut into pieces, with keys typed between the replies.
+  decoder.Feed("a\x1bP1$r48:2", keys);
+  decoder.Feed("::1:2:3m\x1b", keys);
+  EXPECT_TRUE(decoder.Incomplete());
+  decoder.Feed("\\b\x1b[?64;1", keys);
+  decoder.Feed(";2c\x1b[<0;3;4Mc", keys);
+  EXPECT_EQ(keys, (Keys{'a', 'b'} + Click(3, 4) + Keys{'c'}));
+  decoder.TakeReplies(replies);
+  EXPECT_EQ(replies, (std::vector<std::string>{"\x1bP1$r48:2::1:2:3m\x1b\\", "\x1b[?64;1;2c"}));
+  decoder.TakeReplies(replies);
+  EXPECT_EQ(replies.size(), 2u);  // taken once
+
+  // A flood of replies keeps the first ones only.
+  std::vector<std::string> flood;
+  for (size_t i = 0; i < KeyDecoder::kMostReplies + 5; ++i) decoder.Feed("\x1b[?6c", keys);
+  decoder.TakeReplies(flood);
+  EXPECT_EQ(flood.size(), KeyDecoder::kMostReplies);
+}
+
+// Both forms of the editing keys, with and without keypad transmit mode, as
+// each terminal's description names them and as it sends them outside it.
+TEST(KeyDecoder, EditingKeysInBothKeypadForms) {
+  const struct {
+    const char* term;
+    std::string transmit, normal;  // Del, Home, End
+  } cases[] = {
+      {"xterm-256color", "\x1b[3~\x1bOH\x1bOF", "\x1b[3~\x1b[H\x1b[F"},
+      {"st-256color", "\x1b[3~\x1b[1~\x1b[4~", "\x1b[P\x1b[H\x1b[4~"},
+  };
+  for (const auto& c : cases) {
+    int fd = open("/dev/null", O_WRONLY);
+    ASSERT_TRUE(LoadTerminfo(fd, c.term)) << c.term;
+    close(fd);
+    KeyDecoder decoder(true);
+    for (int i = 0; i < kTerminfoKeyCount; ++i)
+      decoder.AddSequence(TerminfoString(kTerminfoKeys[i].name), kTerminfoKeys[i].scanCode);
+    UnloadTerminfo();
+    for (const std::string& bytes : {c.transmit, c.normal}) {
+      Keys keys;
+      decoder.Feed(bytes, keys);
+      EXPECT_EQ(keys, Ext(kDel) + Ext(kScanHome) + Ext(kScanEnd)) << c.term;
+    }
+  }
 }
 
 TEST(KeyDecoder, EscapeDelayComesFromEscdelayInMilliseconds) {

@@ -14,48 +14,19 @@
 #include "platform/pc/palette.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/terminfo.h"
+#include "screen_builders.h"
 #include "terminal_model.h"
 
 namespace vantor {
 namespace {
 
+using testing::BlankScreen;
+using testing::PutText;
+using testing::Screen;
 using testing::ScreenMismatch;
 using testing::TerminalModel;
 using testing::Utf8Of;
-using Screen = std::array<uint8_t, kScreenBytes>;
-
-// An xterm-like terminal description, written out so that the test does not
-// depend on the machine's terminfo database.
-TerminalProfile XtermProfile(ColourDepth colours, GlyphSet glyphs) {
-  TerminalProfile p;
-  p.colours = colours;
-  p.glyphs = glyphs;
-  p.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  p.columnAddress = "\x1b[%i%p1%dG";
-  p.rowAddress = "\x1b[%i%p1%dd";
-  p.cursorRightBy = "\x1b[%p1%dC";
-  p.cursorRight = "\x1b[C";
-  p.cursorLeft = "\b";
-  p.cursorDown = "\n";
-  p.carriageReturn = "\r";
-  p.clearScreen = "\x1b[H\x1b[2J";
-  p.clearLineEnd = "\x1b[K";
-  p.eraseCharacters = "\x1b[%p1%dX";
-  p.backColourErase = true;
-  p.resetAttributes = "\x1b(B\x1b[m";
-  p.bold = "\x1b[1m";
-  p.underline = "\x1b[4m";
-  p.blink = "\x1b[5m";
-  p.reverse = "\x1b[7m";
-  p.hideCursor = "\x1b[?25l";
-  p.showCursor = "\x1b[?12l\x1b[?25h";
-  p.cursorShape = "\x1b[%p1%d q";
-  p.cursorShapeReset = "\x1b[2 q";
-  p.enterLineDrawing = "\x1b(0";
-  p.exitLineDrawing = "\x1b(B";
-  p.lineDrawingMap = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-  return p;
-}
+using testing::XtermProfile;
 
 // A VT100-like one: no colour, attributes set one capability at a time,
 // line drawing through shift out / shift in, no cursor shape, no erasing of
@@ -73,29 +44,11 @@ TerminalProfile Vt100Profile(GlyphSet glyphs) {
   return p;
 }
 
-Screen BlankScreen(uint8_t attribute = 0x07) {
-  Screen s;
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    s[i] = ' ';
-    s[i + 1] = attribute;
-  }
-  return s;
-}
-
-void Put(Screen& s, int column, int row, std::string_view text, uint8_t attribute) {
-  for (char ch : text) {
-    int i = ((row - 1) * kScreenColumns + column - 1) * 2;
-    s[i] = static_cast<uint8_t>(ch);
-    s[i + 1] = attribute;
-    ++column;
-  }
-}
-
 // The defaults menu, roughly: a title, eight items with one highlighted,
 // a help line, the rest blank.
 Screen MenuScreen(int highlighted) {
   Screen s = BlankScreen();
-  Put(s, 5, 2, " VANTOR 1.7 - Install Brisko version 3.1H program defaults...", 0x1F);
+  PutText(s, 5, 2, " VANTOR 1.7 - Install Brisko version 3.1H program defaults...", 0x1F);
   const char* labels[] = {"Default Sort Choice", "Default File Mask", "ARChive utility",
                           "Check Snow on CGA",   "Direct Screen Writes", "Confirm Exit",
                           "Colors",              "Exit"};
@@ -103,10 +56,10 @@ Screen MenuScreen(int highlighted) {
     std::string label = std::string(" ") + labels[item - 1];
     label.resize(23, item <= 6 ? '.' : ' ');
     label += ' ';
-    Put(s, 5, item + 3, label, item == highlighted ? 0x70 : 0x07);
-    if (item <= 6) Put(s, 29, item + 3, " = by Name     ", item == highlighted ? 0x0E : 0x07);
+    PutText(s, 5, item + 3, label, item == highlighted ? 0x70 : 0x07);
+    if (item <= 6) PutText(s, 29, item + 3, " = by Name     ", item == highlighted ? 0x0E : 0x07);
   }
-  Put(s, 5, 13, " Use cursor keys to select, then <Enter> to change.  <ESC> to exit.", 0x0E);
+  PutText(s, 5, 13, " Use cursor keys to select, then <Enter> to change.  <ESC> to exit.", 0x0E);
   return s;
 }
 
@@ -200,7 +153,7 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
         }
       } else if (kind == 2) {  // scroll up one row
         std::memmove(s.data(), s.data() + kScreenColumns * 2, kScreenBytes - kScreenColumns * 2);
-        for (int c = 1; c <= kScreenColumns; ++c) Put(s, c, kScreenRows, " ", attr);
+        for (int c = 1; c <= kScreenColumns; ++c) PutText(s, c, kScreenRows, " ", attr);
       } else if (kind == 3) {
         s = MenuScreen(1 + pick(8));
       } else if (kind == 4) {  // blanks from a cell on, often to the end of its row or beyond
@@ -213,7 +166,7 @@ TEST(ScreenPresenter, KeepsTheTerminalInStepWithTheScreen) {
       } else if (kind == 5) {  // a new screen: blank in one attribute, a few lines of text
         s = BlankScreen(attr);
         for (int k = pick(6); k >= 0; --k)
-          Put(s, 1 + pick(40), 1 + pick(kScreenRows), "Some text", attrs[pick(sizeof attrs)]);
+          PutText(s, 1 + pick(40), 1 + pick(kScreenRows), "Some text", attrs[pick(sizeof attrs)]);
       } else {  // one cell
         s[((row - 1) * kScreenColumns + column - 1) * 2] = chars[pick(sizeof chars)];
       }
@@ -245,7 +198,7 @@ TEST(ScreenPresenter, SendsNothingWhenNothingShowsDifferently) {
   t.Frame(s);
   EXPECT_EQ(t.Frame(s), "");
   // Blanks show only their background: a new foreground changes nothing.
-  for (int column = 1; column <= kScreenColumns; ++column) Put(s, column, 20, " ", 0x0F);
+  for (int column = 1; column <= kScreenColumns; ++column) PutText(s, column, 20, " ", 0x0F);
   EXPECT_EQ(t.Frame(s), "");
   // The cursor, hidden, is not moved; shown, it is moved once.
   EXPECT_EQ(t.Frame(s, 10, 10, false), "");
@@ -256,23 +209,23 @@ TEST(ScreenPresenter, SendsNothingWhenNothingShowsDifferently) {
 TEST(ScreenPresenter, SendsOnlyTheChangeWithTheCheapestMoves) {
   Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
   Screen s = BlankScreen(0x0E);
-  Put(s, 1, 5, "abcdefghijklmnopqrstuvwxyz", 0x0E);
+  PutText(s, 1, 5, "abcdefghijklmnopqrstuvwxyz", 0x0E);
   t.Frame(s);
 
-  Put(s, 40, 13, "X", 0x0E);  // one cell: an address and the character
+  PutText(s, 40, 13, "X", 0x0E);  // one cell: an address and the character
   EXPECT_EQ(t.Frame(s), "\x1b[13;40HX");
-  Put(s, 41, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
+  PutText(s, 41, 13, "Y", 0x1E);  // next to the cursor: no move, only the background
   EXPECT_EQ(t.Frame(s), "\x1b[48;5;19mY");
 
-  Put(s, 3, 5, "C", 0x0E);  // a short gap is sent again rather than jumped
-  Put(s, 6, 5, "F", 0x0E);
+  PutText(s, 3, 5, "C", 0x0E);  // a short gap is sent again rather than jumped
+  PutText(s, 6, 5, "F", 0x0E);
   EXPECT_EQ(t.Frame(s), "\x1b[5;3H\x1b[48;5;16mCdeF");
-  Put(s, 7, 5, "G", 0x0E);  // right after the last cell written
-  Put(s, 20, 5, "T", 0x0E);  // a long gap on the same row: a column address
+  PutText(s, 7, 5, "G", 0x0E);  // right after the last cell written
+  PutText(s, 20, 5, "T", 0x0E);  // a long gap on the same row: a column address
   EXPECT_EQ(t.Frame(s), "G\x1b[20GT");
-  Put(s, 1, 6, "!", 0x0E);  // start of the next row: line feed, carriage return
+  PutText(s, 1, 6, "!", 0x0E);  // start of the next row: line feed, carriage return
   EXPECT_EQ(t.Frame(s), "\n\r!");
-  Put(s, 3, 7, "+", 0x0E);  // then the cursor shown just left of where it stands
+  PutText(s, 3, 7, "+", 0x0E);  // then the cursor shown just left of where it stands
   EXPECT_EQ(t.Frame(s, 3, 7, true), "\n\x1b[C+\b\x1b[?12l\x1b[?25h\x1b[3 q");
 }
 
@@ -307,9 +260,9 @@ TEST(ScreenPresenter, ErasesBlanksWhereThatIsShorterAndExact) {
   for (const Case& c : cases) {
     Painted t(c.profile);
     Screen s = BlankScreen();
-    Put(s, 1, 3, std::string(kScreenColumns, 'x'), c.textAttribute);
+    PutText(s, 1, 3, std::string(kScreenColumns, 'x'), c.textAttribute);
     t.Frame(s, 1, 3);
-    for (int column = c.from; column <= c.to; ++column) Put(s, column, 3, " ", c.blankAttribute);
+    for (int column = c.from; column <= c.to; ++column) PutText(s, column, 3, " ", c.blankAttribute);
     EXPECT_EQ(t.Frame(s, 1, 3), c.sent) << c.name;
     EXPECT_EQ(ScreenMismatch(t.shown, s.data(), c.profile), "") << c.name;
   }
@@ -326,12 +279,12 @@ TEST(ScreenPresenter, ClearsToTheMostCommonBlank) {
   for (int i = 0; i < kScreenBytes; i += 2) full[i] = 'x';
   t.Frame(full);
   Screen menu = BlankScreen(0x17);
-  Put(menu, 5, 2, "Title", 0x1F);
+  PutText(menu, 5, 2, "Title", 0x1F);
   EXPECT_EQ(t.Frame(menu), "\x1b[38;5;231;48;5;19m\x1b[H\x1b[2J\n\x1b[5GTitle");
   EXPECT_EQ(ScreenMismatch(t.shown, menu.data(), immediate), "");
   EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 1));
 
-  Put(menu, kScreenColumns, kScreenRows, " ", 0x47);  // that cell alone, in red
+  PutText(menu, kScreenColumns, kScreenRows, " ", 0x47);  // that cell alone, in red
   t.Frame(menu);
   EXPECT_EQ(t.shown.At(kScreenColumns, kScreenRows).bg, testing::ColourCode(ColourDepth::Xterm256, 4));
   EXPECT_EQ(t.shown.scrolls(), 0);
@@ -358,7 +311,7 @@ TEST(ScreenPresenter, StaysWithinTheIdealBudget) {
   };
   Painted t(p);
   Screen blank = BlankScreen(), menu = MenuScreen(1), next = MenuScreen(2), one = next;
-  Put(one, 30, 5, "X", 0x0E);
+  PutText(one, 30, 5, "X", 0x0E);
   struct Step {
     const char* name;
     const Screen& before;
@@ -426,7 +379,7 @@ TEST(ScreenPresenter, MonochromeHidesTheInvisibleAttributes) {
   for (uint8_t attribute : {0x00, 0x08, 0x80, 0x88}) {
     Painted t(XtermProfile(ColourDepth::Monochrome, GlyphSet::Utf8));
     Screen s = BlankScreen();
-    Put(s, 1, 1, "secret", attribute);
+    PutText(s, 1, 1, "secret", attribute);
     t.Frame(s);
     EXPECT_EQ(t.shown.RowText(1).substr(0, 6), "      ") << int{attribute};
   }
@@ -448,8 +401,8 @@ TEST(ScreenPresenter, ShowsPcCharactersInTheTerminalsCharacterSet) {
   for (const Case& c : cases) {
     Painted t(c.profile);
     Screen s = BlankScreen();
-    Put(s, 1, 1, box, 0x07);
-    Put(s, 1, 2, "\x82\x9c\xe0\xfb\x01", 0x07);  // é £ α √ ☺
+    PutText(s, 1, 1, box, 0x07);
+    PutText(s, 1, 2, "\x82\x9c\xe0\xfb\x01", 0x07);  // é £ α √ ☺
     t.Frame(s);
     EXPECT_EQ(t.shown.RowText(1).substr(0, c.text.size()), c.text) << c.name;
     EXPECT_EQ(t.shown.At(1, 1).lineDrawing, c.lineDrawing) << c.name;
@@ -462,10 +415,10 @@ TEST(ScreenPresenter, ShowsPcCharactersInTheTerminalsCharacterSet) {
   {
     Painted t(XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing));
     Screen s = BlankScreen();
-    Put(s, 1, 1, "a\xb3" "b", 0x07);
+    PutText(s, 1, 1, "a\xb3" "b", 0x07);
     t.Frame(s);
-    Put(s, 1, 1, "c", 0x07);
-    Put(s, 3, 1, "d", 0x07);
+    PutText(s, 1, 1, "c", 0x07);
+    PutText(s, 3, 1, "d", 0x07);
     t.Frame(s);
     EXPECT_EQ(t.shown.RowText(1).substr(0, 3), "cxd");
     EXPECT_TRUE(t.shown.At(2, 1).lineDrawing);
@@ -490,28 +443,66 @@ TEST(ScreenPresenter, CursorShapeOnlyWhereTheTerminalHasIt) {
   EXPECT_EQ(plain.Frame(BlankScreen(), 5, 5, true).find(" q"), std::string::npos);
 }
 
-TEST(ScreenPresenter, LeavesTheScreenWithTheShellOnTheNextLine) {
-  Painted t(XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8));
-  Screen s = MenuScreen(1);
-  t.Frame(s, 48, 2, true);
-  std::string out;
-  t.presenter.Leave(48, 2, out);
-  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[2 q\x1b[2;1H\n");
-  t.shown.Feed(out);
-  EXPECT_EQ(t.shown.row(), 3);
-  EXPECT_EQ(t.shown.column(), 1);
-  EXPECT_EQ(ScreenMismatch(t.shown, s.data(), t.presenter.profile()), "");  // the picture stays
-
-  out.clear();
-  t.presenter.Leave(1, 25, out);  // at the start of a line already: stays there
-  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[25;1H");
+// Given back, the terminal shows the screen's text in its own colours on its
+// own background, with the keypad and the mouse as found and the shell on
+// the next line; a blank row at the bottom is not written at all.
+TEST(ScreenPresenter, GivesTheScreenBackAsTextInTheTerminalsOwnColours) {
+  for (TerminalProfile p : {XtermProfile(ColourDepth::Xterm256, GlyphSet::Utf8),
+                            XtermProfile(ColourDepth::Ansi16, GlyphSet::LineDrawing),
+                            Vt100Profile(GlyphSet::Ascii)}) {
+    p.keypadTransmit = "\x1b[?1h\x1b=";
+    p.keypadLocal = "\x1b[?1l\x1b>";
+    p.mouseOn = "\x1b[?1000h\x1b[?1006h";
+    p.mouseOff = "\x1b[?1006l\x1b[?1000l";
+    Painted t(p);
+    Screen s = MenuScreen(1);
+    PutText(s, 1, 20, "^C \xc4\xb3", 0x4E);
+    t.Frame(s, 48, 20, true);
+    EXPECT_TRUE(t.shown.keypadTransmit());
+    EXPECT_TRUE(t.shown.mouseReported() && t.shown.mouseSgr());
+    std::string out;
+    t.presenter.GiveBack(s.data(), 48, 20, out);
+    t.shown.Feed(out);
+    EXPECT_EQ(t.shown.errors(), std::vector<std::string>{});
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const auto& cell = t.shown.At(column, row);
+        ASSERT_TRUE(cell.fg == testing::kDefaultColour && cell.bg == testing::kDefaultColour &&
+                    !cell.reverse && !cell.bold && !cell.lineDrawing)
+            << column << "," << row;
+      }
+    EXPECT_EQ(t.shown.RowText(2).substr(0, 20), "     VANTOR 1.7 - In");
+    EXPECT_EQ(t.shown.RowText(4).substr(4, 20), " Default Sort Choice");
+    if (p.glyphs == GlyphSet::Utf8) {
+      EXPECT_EQ(t.shown.RowText(20).substr(0, 9), "^C \u2500\u2502");
+    }
+    EXPECT_EQ(t.shown.row(), 21);
+    EXPECT_EQ(t.shown.column(), 1);
+    EXPECT_TRUE(t.shown.keypadLocal());
+    EXPECT_FALSE(t.shown.mouseReported() || t.shown.mouseSgr());
+    EXPECT_TRUE(t.shown.cursorVisible());
+  }
 }
 
-TEST(ScreenPresenter, PlainTextDropsTrailingBlanks) {
-  ScreenPresenter presenter(XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii));
-  Screen s = BlankScreen();
-  Put(s, 3, 1, "Runtime error 002 \xc4", 0x4F);
-  EXPECT_EQ(presenter.PlainText(s.data()), "  Runtime error 002 -\r\n");
+TEST(ScreenPresenter, PlainTextEndsWithTheLastRowThatHasText) {
+  const struct {
+    bool wrapsImmediately;
+    std::string text;
+  } cases[] = {
+      {false, "  Runtime error 002 -\r\n\r\n" + std::string(80, 'x') + "\r\ny"},
+      // Writing the 80th column already went to the next row.
+      {true, "  Runtime error 002 -\r\n\r\n" + std::string(80, 'x') + "y"},
+  };
+  for (const auto& c : cases) {
+    TerminalProfile p = XtermProfile(ColourDepth::Ansi16, GlyphSet::Ascii);
+    p.wrapsImmediately = c.wrapsImmediately;
+    ScreenPresenter presenter(p);
+    Screen s = BlankScreen();
+    PutText(s, 3, 1, "Runtime error 002 \xc4", 0x4F);
+    PutText(s, 1, 3, std::string(80, 'x'), 0x07);
+    PutText(s, 1, 4, "y", 0x07);
+    EXPECT_EQ(presenter.PlainText(s.data()), c.text);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/pc/console.h"
 #include "platform/terminal/host.h"
 #include "pseudo_terminal.h"
+#include "terminal_model.h"
 
 namespace vantor {
 namespace {
@@ -128,6 +129,17 @@ bool CursorShownAtTheEnd(const std::string& output) {
   return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
 }
 
+// Cells that show a colour other than the terminal's own.
+int CellsInPcColours(const testing::TerminalModel& shown) {
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column)
+      if (shown.At(column, row).fg != testing::kDefaultColour ||
+          shown.At(column, row).bg != testing::kDefaultColour)
+        ++count;
+  return count;
+}
+
 enum class Where { Waiting, Busy };
 
 struct Signal {
@@ -196,6 +208,13 @@ TEST(TerminalSignals, EveryEndingSignalRestoresTheTerminalAndEndsWith128PlusItsN
           << e.what << ": status " << e.status;
       EXPECT_TRUE(e.modesKept) << e.what;
       EXPECT_TRUE(CursorShownAtTheEnd(e.output)) << e.what;
+      // The terminal in its own colours, the marker left standing.
+      testing::TerminalModel shown;
+      shown.Feed(e.output);
+      EXPECT_EQ(CellsInPcColours(shown), 0) << e.what;
+      EXPECT_EQ(shown.RowText(5).substr(9, 9), where == Where::Waiting ? "waiting h" : "busy here")
+          << e.what;
+      EXPECT_TRUE(shown.keypadLocal()) << e.what;
       // The final screen as text, for a standard output that is not the terminal.
       EXPECT_EQ(e.transcript, std::string("\n\n\n\n") + std::string(9, ' ') +
                                   (where == Where::Waiting ? "waiting here" : "busy here") + "\n")
@@ -329,16 +348,17 @@ TEST(TerminalSignals, AKillEndsARunWhoseTerminalTakesNothing) {
       EXPECT_EQ(pty.Modes(), before);
       output += pty.CloseAndReadToTheEnd();
       // The frame stops where it was cut: CAN ends the escape sequence cut
-      // in two, the line-drawing set is left, attributes reset, the cursor
-      // shown at its place.
+      // in two, the line-drawing set is left, attributes reset, the screen
+      // cleared in the terminal's own colours and its text written in
+      // them, the cursor shown at its place.
       size_t cancel = output.rfind('\x18');
       ASSERT_NE(cancel, std::string::npos) << "no cancel after the cut frame";
       std::string tidy = output.substr(cancel);
       EXPECT_EQ(tidy.substr(0, 4), "\x18\x1b(B");
-      EXPECT_NE(tidy.find("\x1b[m"), std::string::npos) << tidy;
+      EXPECT_NE(tidy.find("\x1b[m\x1b[H\x1b[2J"), std::string::npos) << tidy;
       EXPECT_NE(tidy.find("\x1b[?25h"), std::string::npos) << tidy;
       EXPECT_TRUE(tidy.ends_with("\x1b[1;1H")) << tidy;
-      EXPECT_LT(tidy.size(), 64u) << "the frame went on after the cut";
+      EXPECT_EQ(tidy.find(";2;"), std::string::npos) << "the frame went on after the cut";
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << "status " << status;
   }
