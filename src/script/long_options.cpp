@@ -1,6 +1,7 @@
 #include "script/long_options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/pc/exit_status.h"
 #include "platform/pc/short_string.h"
@@ -82,6 +83,9 @@ int CheckCombination(const LongOptions& options, const char* stray) {
     return Refuse("--completions", "goes with no other option");
   if (options.json && options.mode != RunMode::Show) return Refuse("--json", "goes only with --show");
   if (options.names && options.mode != RunMode::Show) return Refuse("--names", "goes only with --show");
+  for (const auto& [given, name] : {std::pair{options.dryRun, "--dry-run"}, std::pair{options.quiet, "--quiet"},
+                                     std::pair{options.allowNewTime, "--allow-new-time"}})
+    if (given && options.mode != RunMode::Set) return Refuse(name, "goes only with --set");
   if (options.mode == RunMode::Set && options.pairCount == 0)
     return Refuse("--set", "needs one name=value pair or more");
   if (options.mode != RunMode::Interactive && stray != nullptr)
@@ -110,6 +114,12 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       options.json = true;
     } else if (word == "--names") {
       options.names = true;
+    } else if (word == "--dry-run") {
+      options.dryRun = true;
+    } else if (word == "--quiet") {
+      options.quiet = true;
+    } else if (word == "--allow-new-time") {
+      options.allowNewTime = true;
     } else if (word == "--no-mouse") {
       options.noMouse = true;
     } else if (word == "--completions") {

@@ -24,6 +24,9 @@ inline constexpr LongOption kLongOptions[] = {
     {"--json", false, "with --show: one JSON object"},
     {"--names", false, "with --show: colours in words"},
     {"--set", false, "write the settings named: NAME=VALUE..."},
+    {"--dry-run", false, "with --set: say what it would change, write nothing"},
+    {"--quiet", false, "with --set: print nothing"},
+    {"--allow-new-time", false, "with --set: write a file whose time cannot be kept"},
     {"--no-mouse", false, "leave the mouse to the terminal"},
     {"--completions", true, "print the completions for bash, zsh or fish"},
     {"--help", false, "show the help and exit"},
@@ -36,6 +39,9 @@ struct LongOptions {
   RunMode mode = RunMode::Interactive;
   bool json = false;
   bool names = false;  // --names: colours as names
+  bool dryRun = false;        // --dry-run: --set says what it would change, and writes nothing
+  bool quiet = false;         // --quiet: --set prints no lines
+  bool allowNewTime = false;  // --allow-new-time: --set writes a file whose time it cannot give back
   const char* file = nullptr;  // --file PATH
   const char* shell = nullptr;  // --completions SHELL
   bool noMouse = false;        // --no-mouse: a full-screen run leaves the mouse to the terminal
@@ -47,8 +53,9 @@ struct LongOptions {
 // (argc words, the program's name first) are the words of the DOS-style
 // command line, whose switches keep their rules. 0, or kExitBadUsage after
 // a message on standard error: an unknown long option, --file without its
-// path, --show with --set, --json or --names without --show, --set without
-// a pair, or a DOS-style word beside --show or --set.
+// path, --show with --set, --json or --names without --show, --dry-run,
+// --quiet or --allow-new-time without --set, --set without a pair, or a
+// DOS-style word beside --show or --set.
 int TakeLongOptions(int& argc, char** argv, LongOptions& options);
 
 }  // namespace vantor
