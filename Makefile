@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 RELEASE := $(BUILD)/release
-PROGRAMS := vantor vantor-sample-target
+PROGRAMS := vantor vantor-sample-target vantor-completions
 DEMO_DIR := $(RELEASE)/demo
 
 .PHONY: all build demo test test-deps test-release test-sanitize test-fuzz fuzz-deps \

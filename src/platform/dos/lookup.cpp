@@ -12,6 +12,7 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/names.h"
 #include "platform/dos/host_calls.h"
+#include "platform/dos/locks.h"
 #include "platform/dos/runtime_error.h"
 #include "platform/pc/ascii.h"
 
@@ -76,19 +77,40 @@ int Resolve(const std::string& hostPath, const std::string& key, std::string& pa
 // A regular file, with its owner's write bit for reading and writing: what
 // DOS would open (the bit missing is its read-only attribute).
 bool Openable(const struct stat& status, FileAccess access) {
-  return S_ISREG(status.st_mode) && (access == FileAccess::ReadOnly || (status.st_mode & S_IWUSR) != 0);
+  return S_ISREG(status.st_mode) && (access != FileAccess::ReadWrite || (status.st_mode & S_IWUSR) != 0);
+}
+
+// What an open for reading and writing meets in a file that may only be read.
+bool RefusesWriting(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
+
+// Opens the host path with these flags, waiting for a lease another program
+// holds on it. The descriptor, or -1 with errno set.
+int OpenWaitingForLease(const std::string& path, int flags, bool& nonBlocking) {
+  const HostCallTable& host = HostCalls();
+  int fd = -1;
+  nonBlocking = true;
+  const int error = WaitWhileBusy(path, [&](bool block) {
+    nonBlocking = !block;
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), block ? flags : flags | O_NONBLOCK); });
+    return fd >= 0 ? 0 : errno;
+  });
+  errno = error;
+  return fd;
 }
 
 // Opens the host path, a file found Openable a moment ago, and checks with
 // its fstat that it still is. 0 or a DOS error number.
-int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
+int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened, const struct stat& found) {
   const HostCallTable& host = HostCalls();
-  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
+  const int readOnlyFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+  const int readWriteFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+  bool readOnly = access == FileAccess::ReadOnly ||
+                  (access == FileAccess::ReadWriteElseRead && (found.st_mode & S_IWUSR) == 0);
   bool nonBlocking = true;
-  int fd = RetryInterrupted([&] { return host.open(path.c_str(), flags | O_NONBLOCK); });
-  if (fd < 0 && errno == EAGAIN) {
-    nonBlocking = false;
-    fd = RetryInterrupted([&] { return host.open(path.c_str(), flags); });
+  int fd = OpenWaitingForLease(path, readOnly ? readOnlyFlags : readWriteFlags, nonBlocking);
+  if (fd < 0 && !readOnly && access == FileAccess::ReadWriteElseRead && RefusesWriting(errno)) {
+    readOnly = true;
+    fd = OpenWaitingForLease(path, readOnlyFlags, nonBlocking);
   }
   if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
   struct stat now = {};
@@ -99,9 +121,12 @@ int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
     host.close(fd);
     return error;
   }
-  opened = OpenedTarget{fd, nonBlocking, access == FileAccess::ReadOnly, now};
+  opened = OpenedTarget{fd, nonBlocking, readOnly, now, path};
   return 0;
 }
+
+// The errors of a look-up that are the process's, not the file's.
+bool OwnLimit(int error) { return error == 4 || error == 8; }
 
 bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, OpenedTarget& opened) {
   if (!lastLookUp.valid || lastLookUp.hostPath != hostPath || lastLookUp.access != access ||
@@ -123,7 +148,7 @@ int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   struct stat status = {};
   if (int error = Resolve(hostPath, key, path, status)) return error;
   if (!Openable(status, access)) return kErrorAccessDenied;
-  if (int error = OpenPath(path, access, opened)) return error;
+  if (int error = OpenPath(path, access, opened, status)) return error;
   Remember(key, path);
   return 0;
 }
@@ -134,7 +159,7 @@ int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   const HostCallTable& host = HostCalls();
   if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return DosErrorOf(errno, HostAccess::Open);
   if (!Openable(status, access)) return kErrorAccessDenied;
-  return OpenPath(path, access, opened);
+  return OpenPath(path, access, opened, status);
 }
 
 int ResolvedPathOf(const FileName& name, std::string& path) {
@@ -145,14 +170,20 @@ int ResolvedPathOf(const FileName& name, std::string& path) {
 
 bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenTarget(name, opened, access) != 0) return false;
+  if (const int error = OpenTarget(name, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
   return true;
 }
 
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenHostTarget(path, opened, access) != 0) return false;
+  if (const int error = OpenHostTarget(path, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, true, access, std::string(path), opened};
   return true;
 }

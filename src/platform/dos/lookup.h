@@ -25,6 +25,7 @@ struct OpenedTarget {
   bool nonBlocking = false;  // opened with O_NONBLOCK (see OpenTarget)
   bool readOnly = false;     // opened for reading only
   struct stat status = {};
+  std::string path;          // the host path it was opened at
 };
 
 // Opens the regular file `name` resolves to for reading and writing. A name
@@ -39,10 +40,13 @@ struct OpenedTarget {
 // fstat after it refuses it. On a regular file the flag changes nothing, so
 // it stays; a transfer that ever answers EAGAIN clears it and goes on
 // (piece_cache.h). An open refused with EAGAIN (a lease another
-// process holds) is made again without it, waiting as any open would.
+// process holds, which the kernel now asks it to give up) is made again
+// until the lease is gone, as locks.h waits.
 //
 // With FileAccess::ReadOnly the file is opened for reading only and needs
-// no write bit.
+// no write bit; with FileAccess::ReadWriteElseRead it is opened for reading
+// and writing when it has the bit and the open allows it, else for reading
+// only.
 int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access = FileAccess::ReadWrite);
 // The same for a Linux path taken as it stands: no name rules, and no
 // memory of what it resolved to.
