@@ -147,6 +147,7 @@ void TerminalHost::Finish(int) {
   if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
     buffer_.clear();
     if (cut_) buffer_ += cutBytes_;
+    presenter_.Tidy(buffer_);
     presenter_.GiveBackEnd(CursorColumn(), CursorRow(), buffer_);
     Send(buffer_);
   }
