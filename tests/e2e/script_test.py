@@ -14,6 +14,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -128,6 +129,20 @@ def test(arguments):
                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
         h.check(result.returncode == 1 and result.stderr.startswith(b"vantor: write error: "),
                 f"--show > /dev/full: {result.returncode} {result.stderr!r}")
+        # Into a pipe whose reader has gone: 1 and the reason, not SIGPIPE
+        # (the child starts with SIGPIPE as a shell gives it, not ignored
+        # as Python has it). --set's lines come after its write, which stands.
+        for args in (["--help"], ["--version"], ["--show"], ["--show", "--json"], ["--set", "sort=by Date"]):
+            reader, writer = os.pipe()
+            os.close(reader)
+            result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=work, stdout=writer,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+            os.close(writer)
+            h.check(result.returncode == 1 and result.stderr.endswith(b"vantor: write error: Broken pipe\n"),
+                    f"{args} into a closed pipe: {result.returncode} {result.stderr!r}")
+        code, out, _ = vantor(arguments, ["--show"], work)
+        h.check("sort=by Date\n" in out, "the --set into a closed pipe did not write")
 
         # The manual's example: one copy's colours into every copy of a tree.
         if shutil.which("bash"):
