@@ -144,6 +144,23 @@ def test(arguments):
         code, out, _ = vantor(arguments, ["--show"], work)
         h.check("sort=by Date\n" in out, "the --set into a closed pipe did not write")
 
+        # The copy next to vantor in a directory of 300 bytes, and along a
+        # PATH whose entry lies past byte 32 000: found from elsewhere.
+        deep = session.path(os.path.join("x" * 100, "y" * 100, "z" * 80))
+        os.makedirs(deep)
+        shutil.copy(arguments.vantor, os.path.join(deep, "vantor"))
+        subprocess.run([arguments.sample_maker, os.path.join(deep, "ZUMO.EXE")], check=True)
+        nowhere = session.path("nowhere")
+        os.makedirs(nowhere)
+        result = subprocess.run([os.path.join(deep, "vantor"), "--show"], cwd=nowhere, capture_output=True,
+                                env={"PATH": "/usr/bin:/bin"})
+        h.check(result.returncode == 0 and result.stdout.startswith(f"file={deep}/ZUMO.EXE\n".encode()),
+                f"the own directory of {len(deep)} bytes: {result.returncode} {result.stderr!r}")
+        long_path = ":".join(f"/nonexistent/{n}" for n in range(3000)) + ":" + deep
+        code, out, errors = vantor(arguments, ["--show"], nowhere, env={"PATH": long_path})
+        h.check(code == 0 and out.startswith(f"file={deep}/ZUMO.EXE\n"),
+                f"a PATH entry past byte {len(long_path) - len(deep)}: {code} {errors}")
+
         # The manual's example: one copy's colours into every copy of a tree.
         if shutil.which("bash"):
             tree = session.path("tree")
