@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 RELEASE := $(BUILD)/release
-PROGRAMS := vantor vantor-sample-target
+PROGRAMS := vantor vantor-sample-target vantor-completions
 DEMO_DIR := $(RELEASE)/demo
 
 .PHONY: all build demo test test-deps test-release test-sanitize test-fuzz fuzz-deps \
@@ -71,7 +71,8 @@ fuzz-deps:
 	@tools/ensure-deps.sh fuzz
 
 # Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default; the
-# key decoder, which is fast, DECODER_FUZZ_SECONDS, 10 by default), in
+# key decoder, which is fast, DECODER_FUZZ_SECONDS, and the terminfo
+# descriptions, TERMINFO_FUZZ_SECONDS, 10 by default), in
 # FUZZ_FORKS processes at once (1 by default: the targets take a core each),
 # on an optimised build (-O2) with AddressSanitizer and
 # UndefinedBehaviorSanitizer. `make fuzz` runs them longer, on several
@@ -79,17 +80,20 @@ fuzz-deps:
 # for every test tool covers it.
 FUZZ_SECONDS ?= 30
 DECODER_FUZZ_SECONDS ?= 10
+TERMINFO_FUZZ_SECONDS ?= 10
 FUZZ_FORKS ?= 1
 test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
 	@[ -f $(BUILD)/fuzz/build.ninja ] || (set -x; CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz \
 	  -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS))
 	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
-	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz key_decoder_fuzz
+	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) \
+	  -DVANTOR_TERMINFO_FUZZ_SECONDS=$(TERMINFO_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz key_decoder_fuzz \
+	  terminfo_fuzz
 	cd $(BUILD)/fuzz && ctest --output-on-failure -V -j 2 -L fuzz
 
 fuzz:
-	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 FUZZ_FORKS=4
+	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 TERMINFO_FUZZ_SECONDS=300 FUZZ_FORKS=4
 
 test: test-release test-sanitize test-fuzz
 

@@ -26,10 +26,10 @@ namespace {
 const char kUsage[] =
     "Usage: vantor [--file PATH] [--no-mouse] [/M] [/NOVICE] [/EGA|/VGA|/CGA] [/I]\n"
     "              [/MOUSE]\n"
-    "       vantor [--file PATH] --show [--json]\n"
+    "       vantor [--file PATH] --show [--json] [--names]\n"
     "       vantor [--file PATH] --set [--dry-run] [--quiet] [--allow-new-time]\n"
     "              NAME=VALUE...\n"
-    "       vantor --help | --version\n"
+    "       vantor --help | --version | --completions bash|zsh|fish\n"
     "Installs the start-up defaults of the DOS file manager Brisko 3.x into its\n"
     "program file, Zumo.exe, looked for in the current directory, then in the\n"
     "directory that holds vantor, then along PATH; when it is not found a prompt\n"
@@ -46,12 +46,15 @@ const char kUsage[] =
     "  --file PATH     the target is the file at this Linux path, as it stands:\n"
     "                  no look-up and no DOS name rules (with the options below too)\n"
     "  --no-mouse      leave the mouse to the terminal (its own selection)\n"
+    "  --completions SHELL  print the completions for bash, zsh or fish\n"
+    "  --              end the options: the words after it follow the switch rule\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Scripts: these draw nothing and read no key.\n"
     "  --show          print every setting of the target, one NAME=VALUE a line\n"
     "  --json          with --show: one JSON object of the same names and values\n"
+    "  --names         with --show: colours in words (yellow on blue), not digits\n"
     "  --set NAME=VALUE...  write the settings named, values as --show prints them,\n"
     "                  and print NAME: OLD -> NEW for each one changed; when any\n"
     "                  pair is bad, or no value differs, nothing is written\n"
@@ -61,8 +64,8 @@ const char kUsage[] =
     "                  date and time cannot be kept (it gets the time of the write)\n"
     "Names: file, version, marked (these three are checked, never written), sort,\n"
     "mask, archiver, check_snow, direct_video, confirm_exit, colour.ELEMENT and\n"
-    "mono.ELEMENT (two hexadecimal digits), novice, vid, inv, mse. Give one copy's\n"
-    "colours to every copy in a tree (bash):\n"
+    "mono.ELEMENT (two hexadecimal digits, or words: 'blink white on red'),\n"
+    "novice, vid, inv, mse. Give one copy's colours to every copy in a tree (bash):\n"
     "  mapfile -t c < <(vantor --file a/ZUMO.EXE --show | grep -E '^(colour|mono)')\n"
     "  find tree -iname zumo.exe -exec vantor --set \"${c[@]}\" --file {} \\;\n"
     "\n"
@@ -99,10 +102,10 @@ const char kUsage[] =
     "regular file, 92 not writable, 93 wrong version or too large, 94 another\n"
     "user's file whose date and time could not be kept (nothing written).\n"
     "Environment: PATH; TERM (terminfo; no colour: monochrome adapter; not\n"
-    "described here: xterm-256color); COLORTERM=truecolor (exact colours);\n"
-    "NO_COLOR (monochrome); LANG, LC_ALL, LC_CTYPE (without UTF-8: the terminal's\n"
-    "line-drawing set); ESCDELAY (milliseconds an Esc waits for the rest of a\n"
-    "key's sequence; 100).\n"
+    "described here: xterm-256color); COLORTERM=truecolor (exact colours; else\n"
+    "the terminal is asked whether it takes them); NO_COLOR (monochrome); LANG,\n"
+    "LC_ALL, LC_CTYPE (without UTF-8: the terminal's line-drawing set); ESCDELAY\n"
+    "(milliseconds an Esc waits for the rest of a key's sequence; 100).\n"
     "The manual page vantor(1) tells the whole story.\n";
 
 // Prints the text on standard output: exit status 0, or, when it could not
@@ -120,7 +123,7 @@ int PrintText(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) return PrintText(kUsage);
     if (std::strcmp(argv[i], "--version") == 0) {
       char version[80];
@@ -130,6 +133,7 @@ int main(int argc, char** argv, char** envp) {
   }
   vantor::LongOptions options;
   if (int status = vantor::TakeLongOptions(argc, argv, options)) return status;
+  if (options.mode == vantor::RunMode::Completions) return vantor::RunCompletions(options);
   vantor::InitDosServices(argc, argv, envp);
   if (options.mode != vantor::RunMode::Interactive) {
     // --show and --set draw nothing: no terminal is taken over and no

@@ -7,6 +7,7 @@
 #include "platform/pc/exit_status.h"
 #include "platform/pc/terminate.h"
 #include "platform/stdio/text_output.h"
+#include "script/completions.h"
 #include "script/set_pairs.h"
 #include "script/settings.h"
 #include "script/show.h"
@@ -96,7 +97,7 @@ void RunScript(const LongOptions& options) {
   OpenScriptTarget(setting && !options.dryRun ? FileLock::Exclusive : FileLock::Shared);
   ReadScriptTarget();
   if (!setting) {
-    PrintSettings(flags, options.json);
+    PrintSettings(flags, options.json, options.names ? ColourForm::Names : ColourForm::Hex);
     CloseFile(target);
     EndWithOutput();
   }
@@ -121,6 +122,15 @@ void RunScript(const LongOptions& options) {
   CommitTargetWrite(target);
   if (!options.quiet) PrintChanges();
   EndWithOutput();
+}
+
+int RunCompletions(const LongOptions& options) {
+  PrintCompletions(options.shell);
+  if (const int error = FlushTextOutput()) {
+    ReportProblem("write error", ErrorText(error));
+    return kExitOutputFailed;
+  }
+  return kExitNormal;
 }
 
 int CheckTargetPath(const char* path) {

@@ -32,16 +32,25 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
     std::vector<std::string> args;
     RunMode mode;
     bool json;
+    bool names;
     std::string file;                // "" = none
     std::vector<std::string> pairs;
     std::vector<std::string> words;  // left for the DOS-style command line
   };
   const Case cases[] = {
-      {{"--show"}, RunMode::Show, false, "", {}, {}},
-      {{"/NOVICE", "--file", "x y", "/M", "-v"}, RunMode::Interactive, false, "x y", {}, {"/NOVICE", "/M", "-v"}},
-      {{"--file=/M", "--show", "--json"}, RunMode::Show, true, "/M", {}, {}},
-      {{"--set", "sort=by Size", "/M", "--file", "f"}, RunMode::Set, false, "f", {"sort=by Size", "/M"}, {}},
-      {{"--show", "--show"}, RunMode::Show, false, "", {}, {}},
+      {{"--show"}, RunMode::Show, false, false, "", {}, {}},
+      {{"/NOVICE", "--file", "x y", "/M", "-v"}, RunMode::Interactive, false, false, "x y", {},
+       {"/NOVICE", "/M", "-v"}},
+      {{"--file=/M", "--show", "--json"}, RunMode::Show, true, false, "/M", {}, {}},
+      {{"--names", "--show"}, RunMode::Show, false, true, "", {}, {}},
+      {{"--set", "sort=by Size", "/M", "--file", "f"}, RunMode::Set, false, false, "f", {"sort=by Size", "/M"}, {}},
+      {{"--show", "--show"}, RunMode::Show, false, false, "", {}, {}},
+      // "--" ends the long options: what follows are DOS-style words, a
+      // word that looks like a long option too.
+      {{"--", "/NOVICE"}, RunMode::Interactive, false, false, "", {}, {"/NOVICE"}},
+      {{"/M", "--file", "f", "--", "--show", "/I", "--"}, RunMode::Interactive, false, false, "f", {},
+       {"/M", "--show", "/I", "--"}},
+      {{"--set", "sort=1", "--"}, RunMode::Set, false, false, "", {"sort=1"}, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -57,6 +66,7 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
     ASSERT_EQ(TakeLongOptions(argc, argv.data(), options), 0);
     EXPECT_EQ(options.mode, c.mode);
     EXPECT_EQ(options.json, c.json);
+    EXPECT_EQ(options.names, c.names);
     EXPECT_EQ(options.file ? options.file : "", c.file);
     ASSERT_EQ(options.pairCount, static_cast<int>(c.pairs.size()));
     for (int i = 0; i < options.pairCount; ++i) EXPECT_EQ(options.pairs[i], c.pairs[static_cast<size_t>(i)]);
@@ -82,6 +92,14 @@ TEST(LongOptions, CommandLinesRefused) {
       {{"--frob", "--show"}, "vantor: --frob: no such option (see vantor --help)\n"},
       {{"/NOVICE", "--show"}, "vantor: /NOVICE: does not go with --show\n"},
       {{"/I", "--set", "sort=1"}, "vantor: /I: does not go with --set\n"},
+      {{"--names"}, "vantor: --names: goes only with --show\n"},
+      {{"--completions"}, "vantor: --completions: needs a shell: bash, zsh or fish\n"},
+      {{"--completions", "tcsh"}, "vantor: tcsh: no completions for this shell: bash, zsh or fish\n"},
+      {{"--show", "--completions", "bash"}, "vantor: --completions: goes with no other option\n"},
+      {{"--completions", "zsh", "--set", "sort=1"}, "vantor: --set: does not go with --completions\n"},
+      {{"--completions", "fish", "/M"}, "vantor: --completions: goes with no other option\n"},
+      {{"--set", "sort=1", "--", "mask=x"}, "vantor: mask=x: does not go with --set\n"},
+      {{"--show", "--", "--json"}, "vantor: --json: does not go with --show\n"},
   };
   testing::MemoryFiles files;
   for (const Case& c : cases) {
@@ -326,6 +344,19 @@ TEST_F(ScriptTest, ShowErrors) {
 namespace vantor {
 namespace {
 
+// After "--" the words are DOS-style ones: /NOVICE runs its switch, and a
+// word that looks like a long option is one the switch rule ignores.
+TEST_F(ScriptTest, DoubleDashEndsTheLongOptions) {
+  sample::SampleLayout where;
+  sample::SampleTargetBytes(&where);
+  const CommandResult r = RunCommand({"--", "/NOVICE", "--show"}, "y\x1b", {});
+  ASSERT_EQ(r.exitCode, 0) << r.errors << r.transcript;
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.output, "");
+  EXPECT_NE(r.transcript.find("successfully set to INTERMEDIATE mode"), std::string::npos) << r.transcript;
+  EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE")[static_cast<size_t>(where.noviceMarker + 7)], 0);
+}
+
 // A full-screen run given --file works on that file alone: the switches,
 // the read and the write; a file it could not work on is refused before
 // any screen, with the statuses of the scripts.
@@ -418,6 +449,19 @@ TEST_F(ScriptTest, RoundTrip) {
               0u);
     EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
     EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'500'000'000, 987'654'321}));
+
+    // The listing with the colours in words holds the same values: a no-op too.
+    const CommandResult named = Run({"--show", "--names"});
+    ASSERT_EQ(named.exitCode, 0) << named.errors;
+    const char* prompts = original == sample ? "colour.prompts=yellow on black\n"
+                                             : "colour.prompts=blink white on black\n";
+    EXPECT_NE(named.output.find(prompts), std::string::npos) << named.output;
+    std::vector<std::string> namedArgs{"--set"};
+    for (const std::string& line : LinesOf(named.output)) namedArgs.push_back(line);
+    const CommandResult namedSet = Run(namedArgs);
+    EXPECT_EQ(namedSet.exitCode, 0) << namedSet.errors;
+    EXPECT_EQ(namedSet.output, "");
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
   }
 
   // The odd copy's listing on the sample.
@@ -524,9 +568,12 @@ TEST_F(ScriptTest, SetRefusesBadPairs) {
       {{"sort"}, "vantor: sort: not a setting: give name=value\n"},
       {{"sort=by Size", "sort=by Date"}, "vantor: sort=by Date: named more than once\n"},
       {{"mask=*.\\q"}, "vantor: mask=*.\\q: a \"\\\" that is not \"\\\\\" or \"\\x\" and two hexadecimal digits\n"},
-      {{"colour.tagged=100", "vid=MDA"},
-       "vantor: colour.tagged=100: takes an attribute of one or two hexadecimal digits, 00 to FF\n"
-       "vantor: vid=MDA: takes EGA/VGA, CGA, yes, no or a number from 0 to 255\n"},
+      {{"colour.tagged=100", "vid=MDA", "mono.border=yellow on light blue"},
+       "vantor: colour.tagged=100: takes an attribute: one or two hexadecimal digits (00 to FF), or colour "
+       "names such as yellow on blue or blink white on red\n"
+       "vantor: vid=MDA: takes EGA/VGA, CGA, yes, no or a number from 0 to 255\n"
+       "vantor: mono.border=yellow on light blue: takes an attribute: one or two hexadecimal digits (00 to FF), "
+       "or colour names such as yellow on blue or blink white on red\n"},
       {{"mask=*.TXT", "sort=by Size", "mse=ignore"},
        "vantor: sort=by Size: the target has no SORT= marker\nvantor: mse=ignore: the target has no MSE= marker\n",
        true},

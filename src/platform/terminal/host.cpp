@@ -119,6 +119,11 @@ void TerminalHost::Begin() {
   EnterRawMode();
   SignalBlock block;
   buffer_.clear();
+  if (presenter_.profile().askDirectColour) {
+    buffer_ += kDirectColourQuery;  // its state is reset by the clear that follows
+    queryOpen_ = true;
+    queried_ = Clock::now();
+  }
   presenter_.Clear(buffer_);  // the first frame paints the whole screen
   Write(buffer_);
   SetExitBytes(1, 1);
@@ -142,9 +147,11 @@ void TerminalHost::Finish(int) {
   if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
     buffer_.clear();
     if (cut_) buffer_ += cutBytes_;
+    presenter_.Tidy(buffer_);
     presenter_.GiveBackEnd(CursorColumn(), CursorRow(), buffer_);
     Send(buffer_);
   }
+  AwaitQueryAnswers();
   RestoreModes();
 
   if (transcriptFd_ < 0) return;

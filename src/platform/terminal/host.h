@@ -124,6 +124,12 @@ class TerminalHost : public ConsoleHost {
   // suspend.cpp
   void Suspend();
 
+  // query.cpp: what the terminal's replies to the direct-colour question
+  // say (the colours change from the next frame on); at the end of the
+  // run, the wait for the rest of them, so that none reaches the shell.
+  void HandleReplies();
+  void AwaitQueryAnswers();
+
   // keys.cpp: InputWaiting polls the input without waiting;
   // ReadInput reads once, as much as the queue has room for, and decodes
   // it into the queue; ExpireHeldInput takes an escape sequence left
@@ -149,13 +155,23 @@ class TerminalHost : public ConsoleHost {
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
   int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
+  bool queryOpen_ = false;  // the direct-colour question awaits its sentinel's answer
+  Clock::time_point queried_{};
+  std::vector<std::string> replies_;
   bool linuxConsole_;
   WakePipe wake_;
   std::deque<int> keys_;
   std::vector<int> decoded_;  // what one read or expiry decoded
   bool moreInputMayWait_ = true;  // input may have come since the last read
   bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
-  Clock::time_point lastInput_{};
+  // The last read, and when the bytes the decoder holds began to wait. A
+  // key's sequence waits an escape delay from its last byte, a control
+  // string (a reply) from its first: half a reply would otherwise swallow
+  // every key typed after it.
+  Clock::time_point lastInput_{}, heldSince_{};
+  Clock::time_point HeldFrom() const {
+    return decoder_.HoldsControlString() ? heldSince_ : lastInput_;
+  }
   bool tooSmall_ = false;
   bool toneSounding_ = false;
   bool cut_ = false;      // the last frame sent is only partly written

@@ -114,6 +114,11 @@ void KeyDecoder::AddSequence(std::string_view bytes, uint8_t scanCode) {
   sequences_.push_back(Sequence{std::string(bytes), scanCode});
 }
 
+bool KeyDecoder::HoldsControlString() const {
+  return held_.size() > 2 && held_[0] == kEsc &&
+         kStringIntroducers.find(held_[1]) != std::string_view::npos;
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<int>& keys) {
   held_.append(bytes);
   Drain(false, keys);

@@ -44,6 +44,11 @@ ScreenPresenter::ScreenPresenter(const TerminalProfile& profile) : profile_(prof
   Invalidate();
 }
 
+void ScreenPresenter::UseColours(ColourDepth colours) {
+  profile_.colours = colours;
+  Invalidate();
+}
+
 void ScreenPresenter::Invalidate() {
   shown_.looks.fill(kUnknown);
   shown_.penKnown = false;
@@ -371,17 +376,21 @@ void ScreenPresenter::GiveBack(const uint8_t* screen, int cursorColumn, int curs
   GiveBackEnd(cursorColumn, cursorRow, out);
 }
 
-void ScreenPresenter::GiveBackStart(std::string& out) const {
+void ScreenPresenter::Tidy(std::string& out) const {
   if (profile_.glyphs == GlyphSet::LineDrawing) out += profile_.exitLineDrawing;
   out += profile_.resetAttributes;
-  out += profile_.clearScreen;
-}
-
-void ScreenPresenter::GiveBackEnd(int cursorColumn, int cursorRow, std::string& out) const {
   out += profile_.keypadLocal;
   out += profile_.mouseOff;
   out += profile_.showCursor;
   if (shapeSent_) out += profile_.cursorShapeReset;
+}
+
+void ScreenPresenter::GiveBackStart(std::string& out) const {
+  Tidy(out);
+  out += profile_.clearScreen;
+}
+
+void ScreenPresenter::GiveBackEnd(int cursorColumn, int cursorRow, std::string& out) const {
   if (cursorRow == 0) {
     out += "\r\n";
     return;

@@ -22,6 +22,9 @@ class ScreenPresenter {
   explicit ScreenPresenter(const TerminalProfile& profile);
 
   const TerminalProfile& profile() const { return profile_; }
+  // The terminal turned out to take other colours: the next frame paints
+  // every cell in them.
+  void UseColours(ColourDepth colours);
 
   // Appends the start of a run (and of its every return to the terminal):
   // attributes reset, the terminal cleared in its own default colours, the
@@ -46,9 +49,13 @@ class ScreenPresenter {
   // else at the start of the next line (row 0: where the text ends).
   void GiveBack(const uint8_t* screen, int cursorColumn, int cursorRow, std::string& out) const;
   // Its parts before and after the text, for a signal handler that formats
-  // the text itself (FormatPlainScreen).
+  // the text itself (FormatPlainScreen). The modes go back first (Tidy:
+  // the character set, the attributes, the keypad, the mouse, the cursor),
+  // so that a terminal that stops taking bytes midway is left usable; the
+  // clear follows, and the cursor's place comes after the text.
   void GiveBackStart(std::string& out) const;
   void GiveBackEnd(int cursorColumn, int cursorRow, std::string& out) const;
+  void Tidy(std::string& out) const;
 
   // The screen as plain text, as FormatPlainScreen gives it for this terminal.
   std::string PlainText(const uint8_t* screen) const;

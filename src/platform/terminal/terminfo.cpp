@@ -2,6 +2,8 @@
 
 // term.h defines macros named after every capability (lines, columns, ...):
 // it comes last, and nothing below uses such a name.
+#include <cstring>
+
 #include <curses.h>
 #include <term.h>
 
@@ -54,8 +56,31 @@ int TerminfoNumber(const char* name) {
 
 bool TerminfoFlag(const char* name) { return cur_term != nullptr && tigetflag(name) > 0; }
 
+bool TakesStringParameters(const std::string& capability) {
+  for (size_t i = 0; i + 1 < capability.size(); ++i) {
+    if (capability[i] != '%') continue;
+    size_t k = i + 1;
+    if (capability[k] == '%') {  // a percent sign
+      i = k;
+      continue;
+    }
+    // %[[:]flags][width[.precision]]conversion; the library reads flags
+    // and a width before %l as well.
+    if (capability[k] == ':') ++k;
+    while (k < capability.size() && std::strchr("-+# 0123456789.", capability[k]) != nullptr) ++k;
+    if (k < capability.size() && (capability[k] == 's' || capability[k] == 'l')) return true;
+    i = k;
+  }
+  return false;
+}
+
+std::string TerminfoNumericString(const char* name) {
+  std::string value = TerminfoString(name);
+  return TakesStringParameters(value) ? std::string() : value;
+}
+
 std::string FormatCapability(const std::string& capability, int first, int second) {
-  if (capability.empty()) return std::string();
+  if (capability.empty() || TakesStringParameters(capability)) return std::string();
   const char* text = tiparm(capability.c_str(), first, second);
   return text == nullptr ? std::string() : WithoutPadding(text);
 }

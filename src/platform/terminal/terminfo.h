@@ -18,8 +18,17 @@ std::string TerminfoString(const char* name);
 int TerminfoNumber(const char* name);
 bool TerminfoFlag(const char* name);
 
+// The capability takes a parameter as a string (%s, or %l for its length).
+// The capabilities filled in here take numbers: formatting one that reads a
+// string would read a number as an address, so such a one counts as absent.
+bool TakesStringParameters(const std::string& capability);
+
+// A string capability that takes numbers (cup, hpa, ech...), with its
+// padding removed; empty when absent or when it takes a string.
+std::string TerminfoNumericString(const char* name);
+
 // A parameterised string capability with its parameters filled in and its
-// padding removed; empty when the capability is empty.
+// padding removed; empty when the capability is empty or takes a string.
 std::string FormatCapability(const std::string& capability, int first, int second = 0);
 
 }  // namespace vantor
