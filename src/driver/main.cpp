@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/run.h"
@@ -107,8 +109,10 @@ const char kUsage[] =
     "The manual page vantor(1) tells the whole story.\n";
 
 // Prints the text on standard output: exit status 0, or, when it could not
-// be written, 1 with the reason on standard error, as GNU tools report it.
+// be written, 1 with the reason on standard error, as GNU tools report it
+// (a reader that has gone away included: no SIGPIPE ends the process).
 int PrintText(const char* text) {
+  std::signal(SIGPIPE, SIG_IGN);
   std::fputs(text, stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   const int error = errno;
@@ -134,6 +138,9 @@ int main(int argc, char** argv, char** envp) {
   if (options.mode != vantor::RunMode::Interactive) {
     // --show and --set draw nothing: no terminal is taken over and no
     // transcript printed; what they say goes to standard output and error.
+    // A reader of their output that has gone away is a failed write (1),
+    // not an end by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     static vantor::SilentHost silent;
     vantor::InstallConsoleHost(&silent);
     vantor::ResetConsole(vantor::Adapter::Colour);
@@ -147,7 +154,9 @@ int main(int argc, char** argv, char** envp) {
   // when it is that terminal and on the controlling terminal otherwise (the
   // final screen then goes to standard output as text); any other input is
   // batch mode. A terminal that cannot show the screen is refused.
-  static vantor::BatchHost batch(STDIN_FILENO, STDOUT_FILENO);
+  // Only batch mode has the batch host: it ignores SIGPIPE, which must end
+  // a full-screen run (141) as any other ending signal does.
+  static std::optional<vantor::BatchHost> batch;
   static std::unique_ptr<vantor::TerminalHost> terminal;
   if (isatty(STDIN_FILENO)) {
     bool outputIsTerminal = isatty(STDOUT_FILENO);
@@ -165,10 +174,14 @@ int main(int argc, char** argv, char** envp) {
     }
     if (!outputIsTerminal) terminal->WriteFinalScreenTo(STDOUT_FILENO);
   }
-  vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &batch;
+  if (!terminal) batch.emplace(STDIN_FILENO, STDOUT_FILENO);
+  vantor::ConsoleHost* host = terminal ? static_cast<vantor::ConsoleHost*>(terminal.get()) : &*batch;
   vantor::InstallConsoleHost(host);
   vantor::ResetConsole(host->Monochrome() ? vantor::Adapter::Monochrome : vantor::Adapter::Colour);
   vantor::StartRun();
+  // A batch run shows no screen while it goes on: a wait is said on
+  // standard error.
+  vantor::TargetAccess.waitsOnStandardError = batch.has_value();
   if (options.file != nullptr) vantor::UseTargetPath(options.file);
   vantor::RunSequence();
 }

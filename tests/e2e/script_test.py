@@ -14,6 +14,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -128,6 +129,37 @@ def test(arguments):
                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
         h.check(result.returncode == 1 and result.stderr.startswith(b"vantor: write error: "),
                 f"--show > /dev/full: {result.returncode} {result.stderr!r}")
+        # Into a pipe whose reader has gone: 1 and the reason, not SIGPIPE
+        # (the child starts with SIGPIPE as a shell gives it, not ignored
+        # as Python has it). --set's lines come after its write, which stands.
+        for args in (["--help"], ["--version"], ["--show"], ["--show", "--json"], ["--set", "sort=by Date"]):
+            reader, writer = os.pipe()
+            os.close(reader)
+            result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=work, stdout=writer,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+            os.close(writer)
+            h.check(result.returncode == 1 and result.stderr.endswith(b"vantor: write error: Broken pipe\n"),
+                    f"{args} into a closed pipe: {result.returncode} {result.stderr!r}")
+        code, out, _ = vantor(arguments, ["--show"], work)
+        h.check("sort=by Date\n" in out, "the --set into a closed pipe did not write")
+
+        # The copy next to vantor in a directory of 300 bytes, and along a
+        # PATH whose entry lies past byte 32 000: found from elsewhere.
+        deep = session.path(os.path.join("x" * 100, "y" * 100, "z" * 80))
+        os.makedirs(deep)
+        shutil.copy(arguments.vantor, os.path.join(deep, "vantor"))
+        subprocess.run([arguments.sample_maker, os.path.join(deep, "ZUMO.EXE")], check=True)
+        nowhere = session.path("nowhere")
+        os.makedirs(nowhere)
+        result = subprocess.run([os.path.join(deep, "vantor"), "--show"], cwd=nowhere, capture_output=True,
+                                env={"PATH": "/usr/bin:/bin"})
+        h.check(result.returncode == 0 and result.stdout.startswith(f"file={deep}/ZUMO.EXE\n".encode()),
+                f"the own directory of {len(deep)} bytes: {result.returncode} {result.stderr!r}")
+        long_path = ":".join(f"/nonexistent/{n}" for n in range(3000)) + ":" + deep
+        code, out, errors = vantor(arguments, ["--show"], nowhere, env={"PATH": long_path})
+        h.check(code == 0 and out.startswith(f"file={deep}/ZUMO.EXE\n"),
+                f"a PATH entry past byte {len(long_path) - len(deep)}: {code} {errors}")
 
         # The manual's example: one copy's colours into every copy of a tree.
         if shutil.which("bash"):

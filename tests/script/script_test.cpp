@@ -1,6 +1,7 @@
 // The long options: the command line that takes them, --show's listing and
 // JSON, --set's checks and writes, --file, and their errors and statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -600,6 +601,63 @@ TEST_F(ScriptTest, SetRefusesBadPairs) {
   for (const std::string& file : {std::string("ZUMO.EXE"), scene / "ZUMO.EXE", std::string("./ZUMO.EXE")}) {
     const CommandResult r = Run({"--set", "file=" + file, "version=3.1H", "marked=no"});
     EXPECT_EQ(r.exitCode, 0) << file << ": " << r.errors;
+  }
+}
+
+// --dry-run beside a real --set, each on its own copy of a target that
+// makes a write go wrong in its own way: the same lines, the same messages,
+// the same status, and the dry run writes nothing at all.
+TEST_F(ScriptTest, ADryRunSaysWhatTheWriteWouldSayAndWritesNothing) {
+  TargetShape old;
+  old.version = testing::VersionBytes("3.1B");
+  TargetShape noSort;
+  noSort.fieldPresent[kFieldSort] = false;
+  TargetShape six;
+  six.version = testing::VersionBytes("100.1H");
+  TargetShape odd;
+  odd.snow = 255;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> pairs;
+    mode_t permissions = 0644;
+    bool anotherOwner = false;
+    int status;
+  };
+  const std::string sample = sample::SampleTargetBytes();
+  const Case cases[] = {
+      {"two values and a flag", sample, {"sort=by Size", "colour.border=1E", "mse=ignore"}, 0644, false, 0},
+      {"what the file holds", sample, {"sort=by Name", "novice=novice"}, 0644, false, 0},
+      {"a read-only copy", sample, {"sort=by Size"}, 0444, false, kExitTargetNotWritable},
+      {"a read-only copy that holds it", sample, {"sort=by Name"}, 0444, false, 0},
+      {"another user's copy", sample, {"sort=by Size"}, 0644, true, kExitStampNotKept},
+      {"too old a version", BuildTarget(old).bytes, {"sort=by Size"}, 0644, false, kExitTargetWrongVersion},
+      {"no SORT= marker", BuildTarget(noSort).bytes, {"sort=by Size", "mask=A"}, 0644, false, kExitBadUsage},
+      {"a version the mark would cut", BuildTarget(six).bytes, {"sort=by Size"}, 0644, false, 0},
+      {"a yes/no byte of 255", BuildTarget(odd).bytes, {"check_snow=255", "direct_video=2"}, 0644, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandResult results[2];
+    for (const bool dry : {true, false}) {
+      testing::WriteFileBytes(scene / "ZUMO.EXE", c.bytes);
+      testing::SetPermissions(scene / "ZUMO.EXE", c.permissions);
+      testing::CurrentMemoryFiles()->SetOwner(scene / "ZUMO.EXE", c.anotherOwner ? geteuid() + 1 : geteuid());
+      std::vector<std::string> args{"--set"};
+      args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+      if (dry) args.push_back("--dry-run");
+      results[dry ? 0 : 1] = Run(args);
+      if (dry) {
+        EXPECT_EQ(testing::CallsOf(HostCall::Pwrite) + testing::CallsOf(HostCall::Fdatasync), 0u);
+        EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == c.bytes);
+      }
+    }
+    EXPECT_EQ(results[0].exitCode, c.status) << results[0].errors;
+    EXPECT_EQ(results[1].exitCode, c.status) << results[1].errors;
+    EXPECT_EQ(results[0].output, results[1].output);
+    EXPECT_EQ(results[0].errors, results[1].errors);
+    EXPECT_EQ(results[1].output.empty(), c.status != 0 || std::string(c.what) == "what the file holds" ||
+                                             std::string(c.what) == "a read-only copy that holds it");
   }
 }
 

@@ -129,6 +129,15 @@ bool TryOpen(DosFile& f, const FileName& name, FileAccess access) {
   return true;
 }
 
+bool TryOpenIn(DosFile& f, std::string_view directory, const FileName& name, const FileName& shown,
+               FileAccess access) {
+  Reset(f);
+  OpenedTarget opened;
+  if (!LookUpTargetIn(directory, name, shown, opened, access)) return false;
+  TakeProbe(f, opened);
+  return true;
+}
+
 void OpenHostFile(DosFile& f, const char* path, FileAccess access) {
   Reset(f);
   OpenedTarget opened;

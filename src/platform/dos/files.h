@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 #include "platform/dos/paths.h"
 
@@ -110,6 +111,14 @@ void OpenTargetFile(DosFile& f, const FileName& name, FileAccess access = FileAc
 // Within a run a name keeps the file it first opened while that file is
 // there: a later look-up or open of the name in any case takes it again.
 bool TryOpen(DosFile& f, const FileName& name, FileAccess access = FileAccess::ReadWrite);
+// TryOpen of `name` (by the DOS name rules, the name's first 79 characters)
+// in a Linux directory as it stands, whatever its length: the look-up's
+// test of a place the host knows in full. `shown` is what the look-up
+// returns for it (the directory in DOS form, "\" and the name, cut to 255);
+// the OpenTargetFile that follows, and any later use of `shown` in this
+// run, reach the file at that directory.
+bool TryOpenIn(DosFile& f, std::string_view directory, const FileName& name, const FileName& shown,
+               FileAccess access = FileAccess::ReadWrite);
 
 // Sets the position, any value (also past the end or below zero) taken as
 // unsigned 32-bit; never touches the file. Fails only on a file not open.

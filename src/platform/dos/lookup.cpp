@@ -30,6 +30,51 @@ struct LookUp {
 };
 LookUp lastLookUp;
 
+// The names a look-up made of a Linux directory and a DOS name (the
+// directory in DOS form, "\" and the name, as the screens show it), with the
+// host path each stands for: such a name may be longer than a DOS name can
+// be, or its directory hold characters DOS names change, so it is opened by
+// this path and never by its DOS form.
+struct Alias {
+  bool used = false;
+  std::string name;
+  std::string hostPath;
+};
+Alias aliases[8];
+int nextAlias = 0;
+
+// The host path a DOS name stands for: the one it was made of, else what
+// the name rules give.
+std::string HostPathFor(const FileName& name) {
+  for (const Alias& alias : aliases)
+    if (alias.used && alias.name == name.View()) return alias.hostPath;
+  return HostPathOf(name.View());
+}
+
+void RememberAlias(const FileName& name, std::string hostPath) {
+  Alias* slot = nullptr;
+  for (Alias& alias : aliases)
+    if (alias.used && alias.name == name.View()) slot = &alias;
+  if (slot == nullptr) {
+    slot = &aliases[nextAlias];
+    nextAlias = (nextAlias + 1) % static_cast<int>(std::size(aliases));
+  }
+  *slot = Alias{true, std::string(name.View()), std::move(hostPath)};
+}
+
+// A DOS name as the part of a host path below a directory: the name rules
+// but for the drive, which in DOS too is only text once a directory stands
+// before it.
+std::string HostTailOf(std::string_view dosName) {
+  std::string_view name = dosName.substr(0, dosName.find('\0'));
+  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string out(name);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
 // The host paths names have opened in this run, under the name's host path
 // with its letters in one case, as DOS tells names apart.
 struct Resolution {
@@ -142,7 +187,7 @@ bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, Ope
 }  // namespace
 
 int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
-  const std::string hostPath = HostPathOf(name.View());
+  const std::string hostPath = HostPathFor(name);
   const std::string key = KeyOf(hostPath);
   std::string path;
   struct stat status = {};
@@ -163,7 +208,7 @@ int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
 }
 
 int ResolvedPathOf(const FileName& name, std::string& path) {
-  const std::string hostPath = HostPathOf(name.View());
+  const std::string hostPath = HostPathFor(name);
   struct stat status = {};
   return Resolve(hostPath, KeyOf(hostPath), path, status);
 }
@@ -176,6 +221,15 @@ bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access)
   }
   lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
   return true;
+}
+
+bool LookUpTargetIn(std::string_view directory, const FileName& name, const FileName& shown, OpenedTarget& opened,
+                    FileAccess access) {
+  std::string hostPath(directory);
+  if (!hostPath.empty() && hostPath.back() != '/') hostPath += '/';
+  hostPath += HostTailOf(name.View());
+  RememberAlias(shown, std::move(hostPath));
+  return LookUpTarget(shown, opened, access);
 }
 
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
@@ -205,6 +259,8 @@ void ForgetLookUp() {
 void ForgetResolutions() {
   for (Resolution& r : resolutions) r = Resolution{};
   nextResolution = 0;
+  for (Alias& alias : aliases) alias = Alias{};
+  nextAlias = 0;
 }
 
 }  // namespace vantor

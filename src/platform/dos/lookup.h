@@ -56,6 +56,11 @@ int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access);
 // Any failure is false.
 bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access = FileAccess::ReadWrite);
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access);
+// The look-up's test of a DOS name in a Linux directory taken as it stands,
+// under the name `shown` (the directory in DOS form, "\" and the name),
+// which from then on in this run stands for that host path, however long.
+bool LookUpTargetIn(std::string_view directory, const FileName& name, const FileName& shown, OpenedTarget& opened,
+                    FileAccess access);
 
 // The descriptor the last look-up opened under this very name (a DOS name,
 // or a Linux path for the host forms) with this access, handed over once
@@ -71,7 +76,8 @@ int ResolvedPathOf(const FileName& name, std::string& path);
 // Closes the descriptor of a look-up that no open took.
 void ForgetLookUp();
 
-// Forgets the files the names resolved to (a new run).
+// Forgets the files the names resolved to, and the names made of a
+// directory (a new run).
 void ForgetResolutions();
 
 }  // namespace vantor
