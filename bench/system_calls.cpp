@@ -20,6 +20,10 @@
 #include "platform/stdio/batch_host.h"
 #include "target/defaults.h"
 #include "target/switches.h"
+#include "platform/stdio/silent_host.h"
+#include "platform/stdio/text_output.h"
+#include "script/long_options.h"
+#include "script/runs.h"
 
 namespace vantor::bench {
 
@@ -53,6 +57,34 @@ uint32_t Counted(const std::string& name, const std::string& keys,
 }
 
 void Nothing() {}
+
+void DropText(TextStream, std::string_view) {}
+
+// Counts the system calls a script run makes on the target: the command
+// line taken as the program's entry takes it, then --show or --set, in a
+// fresh directory holding the sample target. What it prints goes nowhere.
+uint32_t CountedScript(std::vector<std::string> args, bool twice = false) {
+  SampleDir dir;
+  SilentHost host;
+  uint32_t calls = 0;
+  for (int run = twice ? 2 : 1; run > 0; --run) {  // twice: the second run is counted
+    PrepareCore(host, dir.path(), {});
+    std::vector<char*> argv{const_cast<char*>("vantor")};
+    for (std::string& word : args) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    static LongOptions options;
+    if (TakeLongOptions(argc, argv.data(), options) != 0) throw std::runtime_error("a bad command line");
+    SetTextSink(DropText);
+    testing::ResetCallCounts();
+    const int code = CatchEnd([] { RunScript(options); });
+    calls = testing::SystemCallCount();
+    DiscardTextOutput();
+    SetTextSink(nullptr);
+    if (code != 0) throw std::runtime_error("a counted script ended with exit code " + std::to_string(code));
+  }
+  return calls;
+}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -168,6 +200,10 @@ void MeasureSystemCalls(Table& table, const std::string& vantor) {
   add("Typical run with a write (counter)",
       Counted("ZUMO.EXE", TypicalRunKeys(), {}, Nothing, [] { RunSequence(); }, &directoryReads), 20);
   add("  and its directory reads (a name in another case)", directoryReads, 0);
+  add("--file ZUMO.EXE --show (counter)", CountedScript({"--file", "ZUMO.EXE", "--show"}), 5);
+  add("--show, looked up as Zumo.exe (counter)", CountedScript({"--show"}), 5);
+  add("--set of one pair, looked up (counter)", CountedScript({"--set", "sort=by Size"}), 9);
+  add("  the same again: nothing differs (counter)", CountedScript({"--set", "sort=by Size"}, true), 5);
 
   if (auto traced = Traced(vantor, TypicalRunKeys())) {
     add("Same run, real binary, strace: opens and descriptor calls",

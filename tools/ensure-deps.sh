@@ -8,7 +8,7 @@
 #   bench           the program and Google Benchmark; installs.
 #   fuzz            the program, GoogleTest, clang and libFuzzer; installs.
 #   test            everything `make test` runs: the above, tmux, python3,
-#                   git, mandoc; installs.
+#                   git, mandoc, zsh and fish; installs.
 #
 # Does nothing when everything is there. Without root (or apt-get) it names
 # the packages and stops.
@@ -60,6 +60,9 @@ if wants test; then
   have_cmd python3 || need+=(python3)
   have_cmd git || need+=(git)
   have_cmd mandoc || need+=(mandoc)
+  # The completions are loaded in each shell they are for.
+  have_cmd zsh || need+=(zsh)
+  have_cmd fish || need+=(fish)
 fi
 
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -11,6 +11,7 @@
 #include "platform/dos/process.h"
 #include "target/defaults.h"
 #include "target/switches.h"
+#include "target/write_outcome.h"
 #include "platform/pc/terminate.h"
 #include "platform/pc/exit_status.h"
 
@@ -33,6 +34,7 @@ void StartRun() {
   InitialiseState();
   ResetScreenSaveStack();
   ResetDosServices();
+  InstallTargetNotices();
 }
 
 void ParseCommandLine() {

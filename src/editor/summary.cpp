@@ -6,6 +6,7 @@
 #include "editor/sample.h"
 #include "platform/pc/console.h"
 #include "target/defaults.h"
+#include "target/target_file.h"
 #include "target/values.h"
 
 namespace vantor {
@@ -41,16 +42,23 @@ void SummaryScreen() {
     WriteAt(1, 1, ColourRole[1], "Do you want to write new defaults to Brisko?  Y/[N]");
     TextAttribute = ColourRole[5];
     if (AskYesNo(false)) {
+      // The confirmation is said once it is so: after the write, which
+      // leaves its screen cleared; the version as the summary knew it.
+      const ShortString<6> version = d.TargetVersion;
+      WriteDefaults();
       TextAttribute = ColourRole[5];
       ClearScreen();
       WriteText("New defaults written to ");
       WriteText(TargetFileName);
       WriteText(" (BRISKO version ");
-      WriteText(d.TargetVersion);
+      WriteText(version);
       WriteChar(')');
       WriteNewLine();
       WriteNewLine();
-      WriteDefaults();
+      if (StampLost) {
+        WriteText(kStampLostLine);
+        WriteNewLine();
+      }
     } else {
       ClearScreen();
     }

@@ -1,9 +1,11 @@
 #include "script/long_options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/pc/exit_status.h"
 #include "platform/pc/short_string.h"
+#include "script/completions.h"
 #include "target/access.h"
 
 namespace vantor {
@@ -35,6 +37,7 @@ struct Words {
 // it, up to the next long option, as its name=value pairs.
 int TakeMode(std::string_view word, Words& words, LongOptions& options) {
   const RunMode mode = word == "--show" ? RunMode::Show : RunMode::Set;
+  if (options.mode == RunMode::Completions) return Refuse(word, "does not go with --completions");
   if (options.mode != RunMode::Interactive && options.mode != mode)
     return Refuse(word, "does not go with --show or --set given before it");
   options.mode = mode;
@@ -59,10 +62,30 @@ int TakeFile(std::string_view word, Words& words, LongOptions& options) {
   return 0;
 }
 
+// --completions SHELL: a run of its own, for one of the shells there are
+// completions for.
+int TakeShell(Words& words, LongOptions& options) {
+  if (options.mode != RunMode::Interactive) return Refuse("--completions", "goes with no other option");
+  if (!words.AnotherFollows()) return Refuse("--completions", "needs a shell: bash, zsh or fish");
+  options.shell = words.TakeFollowing();
+  bool known = false;
+  for (std::string_view shell : kCompletionShells) known = known || shell == options.shell;
+  if (!known) return Refuse(options.shell, "no completions for this shell: bash, zsh or fish");
+  options.mode = RunMode::Completions;
+  return 0;
+}
+
 // What the options need of each other once all are read; `stray` is the
 // first DOS-style word, if any.
 int CheckCombination(const LongOptions& options, const char* stray) {
+  if (options.mode == RunMode::Completions && (options.json || options.names || options.file != nullptr ||
+                                               options.noMouse || stray != nullptr))
+    return Refuse("--completions", "goes with no other option");
   if (options.json && options.mode != RunMode::Show) return Refuse("--json", "goes only with --show");
+  if (options.names && options.mode != RunMode::Show) return Refuse("--names", "goes only with --show");
+  for (const auto& [given, name] : {std::pair{options.dryRun, "--dry-run"}, std::pair{options.quiet, "--quiet"},
+                                     std::pair{options.allowNewTime, "--allow-new-time"}})
+    if (given && options.mode != RunMode::Set) return Refuse(name, "goes only with --set");
   if (options.mode == RunMode::Set && options.pairCount == 0)
     return Refuse("--set", "needs one name=value pair or more");
   if (options.mode != RunMode::Interactive && stray != nullptr)
@@ -76,18 +99,31 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
   options = LongOptions{};
   int kept = 1;
   const char* stray = nullptr;  // the first DOS-style word
+  bool optionsEnded = false;    // after "--"
   for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
     const std::string_view word = argv[words.at];
     int status = 0;
-    if (!StartsWith(word, "--")) {
+    if (optionsEnded || !StartsWith(word, "--")) {
       if (stray == nullptr) stray = argv[words.at];
       argv[kept++] = argv[words.at];
+    } else if (word == "--") {
+      optionsEnded = true;
     } else if (word == "--show" || word == "--set") {
       status = TakeMode(word, words, options);
     } else if (word == "--json") {
       options.json = true;
+    } else if (word == "--names") {
+      options.names = true;
+    } else if (word == "--dry-run") {
+      options.dryRun = true;
+    } else if (word == "--quiet") {
+      options.quiet = true;
+    } else if (word == "--allow-new-time") {
+      options.allowNewTime = true;
     } else if (word == "--no-mouse") {
       options.noMouse = true;
+    } else if (word == "--completions") {
+      status = TakeShell(words, options);
     } else if (word == "--file" || StartsWith(word, "--file=")) {
       status = TakeFile(word, words, options);
     } else {

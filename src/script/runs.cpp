@@ -7,6 +7,7 @@
 #include "platform/pc/exit_status.h"
 #include "platform/pc/terminate.h"
 #include "platform/stdio/text_output.h"
+#include "script/completions.h"
 #include "script/set_pairs.h"
 #include "script/settings.h"
 #include "script/show.h"
@@ -14,6 +15,9 @@
 #include "target/access.h"
 #include "target/defaults.h"
 #include "target/flags.h"
+#include "target/target_file.h"
+#include "target/write_outcome.h"
+#include "platform/dos/locks.h"
 
 namespace vantor {
 
@@ -21,26 +25,52 @@ namespace {
 
 // The flags as read, then as they are to be written.
 FlagReadings flags;
-FileIdentity flagsIdentity;
+// The target, open from the look-up to the end of the run: every setting is
+// read, and what changes written, through this one open under one lock.
+DosFile target;
+
+// How often the look-up is made again when copies keep being saved over the
+// target while its lock is awaited.
+constexpr int kReplacedTries = 16;
 
 void ReportRuntimeError(std::string_view report) { ReportProblem(TargetSubject(), report); }
 
-// Finds the target, the first copy that opens for reading, and notes its
-// Linux path; ends the run when there is none, or, for --set, when that copy
-// is not writable. A copy that is is also the first that opens for reading
-// and writing, so the operations of --set look it up so, each taking the
-// look-up's open for its own.
-void FindScriptTarget(bool forWriting) {
-  FileName working = TargetFileName;
-  TargetAccess.lookUpForReading = true;
-  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-  if (TargetAccess.hostPath != nullptr)
-    TargetHostPath.Assign(TargetAccess.hostPath);
-  else if (!HostPathOfName(working, TargetHostPath))
-    EndForTarget(kTargetNotFound);
-  if (!forWriting) return;
-  if (!TargetWritable(working)) EndForTarget(kTargetNotWritable);
-  TargetAccess.lookUpForReading = false;
+// Finds the target, the first copy that opens for reading, notes its Linux
+// path, and opens it, locked as `lock` says where it opened for writing and
+// shared where it opened for reading only. Ends the run when there is none.
+void OpenScriptTarget(FileLock lock) {
+  for (int tries = 0;; ++tries) {
+    FileName working = TargetFileName;
+    if (!FindTarget(working)) EndForTarget(kTargetNotFound);
+    if (TargetAccess.hostPath != nullptr)
+      TargetHostPath.Assign(TargetAccess.hostPath);
+    else if (!HostPathOfName(working, TargetHostPath))
+      EndForTarget(kTargetNotFound);
+    OpenFoundTarget(target, working);
+    if (LockFile(target, Writable(target) ? lock : FileLock::Shared) == LockResult::Held || tries == kReplacedTries)
+      return;
+    CloseFile(target);  // a copy saved over it: look it up again
+  }
+}
+
+// Ends the run for a target refused while it is open.
+[[noreturn]] void Refuse(bool tooLarge) {
+  CloseFile(target);
+  if (tooLarge) RefuseTooLarge();
+  EndForTarget(kTargetWrongVersion);
+}
+
+// Reads every setting: the flags first, whose markers lie furthest from the
+// end, so that the one piece read covers the defaults block too; then the
+// block. A target without the block, of too old a version or too large to
+// be a Brisko program file is refused.
+void ReadScriptTarget() {
+  if (TooLargeForPositions(target)) Refuse(true);
+  SavedFileTime = GetFileTime(target);
+  ReadFlagsFrom(target, flags);
+  if (!FindDefaultsBlock(target)) Refuse(false);
+  ReadDefaultsBlock(target);
+  if (!TargetVersionAccepted()) Refuse(false);
 }
 
 // Sends the values; a standard output that does not take them is said as
@@ -56,23 +86,51 @@ void FindScriptTarget(bool forWriting) {
 }  // namespace
 
 void RunScript(const LongOptions& options) {
+  const bool setting = options.mode == RunMode::Set;
   TargetAccess.hostPath = options.file;
-  TargetAccess.openReadOnly = options.mode == RunMode::Show;
+  TargetAccess.access = setting ? FileAccess::ReadWriteElseRead : FileAccess::ReadOnly;
   TargetAccess.script = true;
+  TargetAccess.stampMayChange = options.allowNewTime;
   SetRuntimeErrorReporter(ReportRuntimeError);
 
-  const bool setting = options.mode == RunMode::Set;
   if (setting && !ReadPairs(options)) Terminate(kExitBadUsage);
-  FindScriptTarget(setting);
-  ReadDefaults();
-  ReadFlags(flags, flagsIdentity);
+  OpenScriptTarget(setting && !options.dryRun ? FileLock::Exclusive : FileLock::Shared);
+  ReadScriptTarget();
   if (!setting) {
-    PrintSettings(flags, options.json);
+    PrintSettings(flags, options.json, options.names ? ColourForm::Names : ColourForm::Hex);
+    CloseFile(target);
     EndWithOutput();
   }
-  if (!CheckPairsWithTarget(flags, flagsIdentity)) Terminate(kExitBadUsage);
-  WriteNamedSettings(flags);
-  Terminate(kExitNormal);
+  if (!CheckPairsWithTarget(flags, IdentityOf(target))) {
+    CloseFile(target);
+    Terminate(kExitBadUsage);
+  }
+  // Nothing differs: nothing is written, the stamp and the mark stay.
+  if (PlanChanges(flags) == 0) {
+    CloseFile(target);
+    Terminate(kExitNormal);
+  }
+  if (!Writable(target)) {
+    CloseFile(target);
+    EndForTarget(kTargetNotWritable);
+  }
+  CheckStampKeepable(target);
+  if (!options.dryRun) {
+    WriteChanges(target);
+    SetFileTime(target, SavedFileTime);
+  }
+  CommitTargetWrite(target);
+  if (!options.quiet) PrintChanges();
+  EndWithOutput();
+}
+
+int RunCompletions(const LongOptions& options) {
+  PrintCompletions(options.shell);
+  if (const int error = FlushTextOutput()) {
+    ReportProblem("write error", ErrorText(error));
+    return kExitOutputFailed;
+  }
+  return kExitNormal;
 }
 
 int CheckTargetPath(const char* path) {

@@ -12,6 +12,10 @@ namespace vantor {
 // what went wrong after one line on standard error each.
 [[noreturn]] void RunScript(const LongOptions& options);
 
+// Prints the completion script of --completions SHELL: 0, or
+// kExitOutputFailed when standard output does not take it.
+int RunCompletions(const LongOptions& options);
+
 // For a full-screen run given --file: checks the file before the screen is
 // taken over. 0 when the run may go on; otherwise the status of a missing
 // file, of one that is not a regular file or not writable, after a line on

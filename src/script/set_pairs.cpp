@@ -10,6 +10,8 @@
 #include "target/access.h"
 #include "target/defaults.h"
 #include "target/switches.h"
+#include "target/write_outcome.h"
+#include "platform/stdio/text_output.h"
 #include "target/values.h"
 
 namespace vantor {
@@ -41,12 +43,48 @@ void PairProblem(const Pair& pair, std::string_view text) { ReportProblem(pair.w
 // The file a "file=" pair names is the target: the same file, however the
 // path is spelled.
 bool NamesTarget(const Pair& pair, const FileIdentity& identity) {
-  static DosFile probe;
   const std::optional<HostPath> path = UnescapeValue(pair.text);
-  if (!path || !TryOpenHostFile(probe, path->CString(), FileAccess::ReadOnly)) return false;
-  const FileIdentity named = IdentityOf(probe);
-  CloseFile(probe);
-  return named.device == identity.device && named.inode == identity.inode;
+  return path && SameFileAt(path->CString(), identity);
+}
+
+const Pair* PairFor(const Setting& setting) {
+  for (int i = 0; i < pairCount; ++i)
+    if (pairs[i].setting == &setting) return &pairs[i];
+  return nullptr;
+}
+
+// A setting whose bytes change: its text forms before and after, and its
+// bytes in the file (none for the mark, which is the version's).
+struct Change {
+  const Setting* setting = nullptr;
+  ShortString<80> before, after;
+  int32_t at = 0;
+  int32_t length = 0;
+  uint8_t old[kColourSlots] = {};
+  uint8_t now[kColourSlots] = {};
+};
+Change changes[kSettingCount];
+int changeCount = 0;
+
+// The bytes of a setting of the defaults block: the slot of a colour, the
+// whole value of the rest; a yes/no byte as it is given.
+void TakeBytes(Change& change, bool afterwards) {
+  const Setting& setting = *change.setting;
+  if (setting.kind == SettingKind::Colour) {
+    change.at = FieldPosition(kFieldColours) + setting.index - 1;
+    change.length = 1;
+    (afterwards ? change.now : change.old)[0] =
+        afterwards ? DefaultsRecord.TargetColours[setting.index] : FieldBytesRead(kFieldColours)[setting.index - 1];
+    return;
+  }
+  change.at = FieldPosition(setting.field);
+  change.length = FieldLength(setting.field);
+  if (afterwards) {
+    FieldBytesToWrite(setting.field, change.now, true);
+  } else {
+    const uint8_t* read = FieldBytesRead(setting.field);
+    for (int32_t k = 0; k < change.length; ++k) change.old[k] = read[k];
+  }
 }
 
 }  // namespace
@@ -118,27 +156,73 @@ bool CheckPairsWithTarget(const FlagReadings& flags, const FileIdentity& identit
   return good;
 }
 
-void WriteNamedSettings(FlagReadings& flags) {
-  uint16_t fields = 0;
-  bool flagNamed[kFlagCount] = {};
-  for (int i = 0; i < pairCount; ++i) {
-    const Setting* setting = pairs[i].setting;
-    if (setting == nullptr || IsReadOnly(*setting)) continue;
-    ApplySetting(*setting, pairs[i].value, flags);
-    if (setting->kind == SettingKind::Flag)
-      flagNamed[setting->index] = true;
-    else
-      fields |= DefaultsFieldBit(setting->field);
+int PlanChanges(FlagReadings& flags) {
+  changeCount = 0;
+  bool defaultsChange = false;
+  for (const Setting& setting : kSettings) {
+    const Pair* pair = PairFor(setting);
+    if (pair == nullptr || IsReadOnly(setting) || SettingEquals(setting, pair->value, flags)) continue;
+    Change& change = changes[changeCount++];
+    change = Change{};
+    change.setting = &setting;
+    change.before = SettingText(setting, flags);
+    if (setting.kind == SettingKind::Flag) {
+      const FlagRead& read = flags[setting.index].read;
+      change.at = read.markerPosition + static_cast<int32_t>(SettingMarker(setting).size());
+      change.length = 1;
+      change.old[0] = read.flagByte;
+    } else {
+      TakeBytes(change, false);
+      defaultsChange = true;
+    }
+    ApplySetting(setting, pair->value, flags);
+    change.after = SettingText(setting, flags);
+    if (setting.kind == SettingKind::Flag) change.now[0] = flags[setting.index].value;
+    else TakeBytes(change, true);
   }
-  if (fields != 0) {
-    UnmarkVersion(DefaultsRecord.TargetVersion);  // as the menu shows it, before its write
-    WriteDefaults(fields | DefaultsFieldBit(kFieldVersion));
+  if (!defaultsChange || FieldOffset[kFieldVersion] <= 0) return changeCount;
+  ShortString<6> version = DefaultsRecord.TargetVersion;
+  if (!VersionToWrite(version)) return changeCount;
+  // The version takes its mark: two settings change, in one value.
+  const Setting* versionSetting = FindSetting("version");
+  const Setting* markedSetting = FindSetting("marked");
+  Change& changed = changes[changeCount++];
+  changed = Change{};
+  changed.setting = versionSetting;
+  changed.before = SettingText(*versionSetting, flags);
+  TakeBytes(changed, false);
+  Change& mark = changes[changeCount++];
+  mark = Change{};
+  mark.setting = markedSetting;
+  mark.before = SettingText(*markedSetting, flags);
+  DefaultsRecord.TargetVersion = version;
+  changed.after = SettingText(*versionSetting, flags);
+  mark.after = SettingText(*markedSetting, flags);
+  TakeBytes(changed, true);
+  return changeCount;
+}
+
+void WriteChanges(DosFile& file) {
+  BeginWritePlan(TargetFileName.View());
+  for (int i = 0; i < changeCount; ++i) {
+    const Change& change = changes[i];
+    if (change.length == 0) continue;
+    PlanWrite(change.setting->name, change.at, change.old, change.now, change.length);
+    WriteBytesAt(file, change.at, change.now, change.length);
   }
-  for (int i = 0; i < kFlagCount; ++i) {
-    if (!flagNamed[i]) continue;
-    FileName found = TargetFileName;
-    WriteFlag(kFlagSwitches[i]->marker, flags[i].read, flags[i].value, found);
-  }
+}
+
+void PrintChanges() {
+  for (const Setting& setting : kSettings)
+    for (int i = 0; i < changeCount; ++i) {
+      if (changes[i].setting != &setting) continue;
+      WriteTextTo(TextStream::Output, setting.name);
+      WriteTextTo(TextStream::Output, ": ");
+      WriteTextTo(TextStream::Output, changes[i].before.View());
+      WriteTextTo(TextStream::Output, " -> ");
+      WriteTextTo(TextStream::Output, changes[i].after.View());
+      WriteTextTo(TextStream::Output, "\n");
+    }
 }
 
 }  // namespace vantor

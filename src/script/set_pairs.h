@@ -1,5 +1,5 @@
 // The name=value pairs of --set: read and checked before the target is
-// looked at, compared with the target as read, and written.
+// looked at, compared with the target as read, and what differs written.
 #pragma once
 
 #include "platform/dos/files.h"
@@ -19,9 +19,20 @@ bool ReadPairs(const LongOptions& options);
 // all are.
 bool CheckPairsWithTarget(const FlagReadings& flags, const FileIdentity& identity);
 
-// Writes what the pairs name, through the writes of the full-screen run:
-// the defaults' (the values named, and the version, which takes its mark as
-// the menu's write gives it) and the switches' (each flag named).
-void WriteNamedSettings(FlagReadings& flags);
+// Puts every value named into the DefaultsRecord and `flags`, and notes the
+// settings whose bytes in the file change: those that do not hold the value
+// already (compared as the bytes that would be written: a value in the form
+// --show prints for this file is the file's own), and, when a value of the
+// defaults block changes, the version, which takes its mark as the menu's
+// write gives it. The count of the changed settings.
+int PlanChanges(FlagReadings& flags);
+
+// Writes the bytes of the changed settings into the open target (sent when
+// it is closed).
+void WriteChanges(DosFile& file);
+
+// One line on standard output for each changed setting, in the order
+// --show prints them: "name: old -> new", the values in --show's forms.
+void PrintChanges();
 
 }  // namespace vantor

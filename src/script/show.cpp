@@ -57,14 +57,14 @@ void PutPathEntry(bool json) {
 
 }  // namespace
 
-void PrintSettings(const FlagReadings& flags, bool json) {
+void PrintSettings(const FlagReadings& flags, bool json, ColourForm colours) {
   PutPathEntry(json);
   for (const Setting& setting : kSettings) {
     if (!TargetHolds(setting, flags)) {
       if (json) PutEntry(setting.name, nullptr, true);
       continue;
     }
-    const ShortString<80> text = SettingText(setting, flags);
+    const ShortString<80> text = SettingText(setting, flags, colours);
     const std::string_view form = text.View();
     PutEntry(setting.name, &form, json);
   }

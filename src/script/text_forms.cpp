@@ -1,6 +1,7 @@
 #include "script/text_forms.h"
 
 #include "platform/pc/ascii.h"
+#include "script/colour_names.h"
 #include "script/escapes.h"
 #include "state/state.h"
 #include "target/values.h"
@@ -63,7 +64,7 @@ int YesNoWord(std::string_view text) {
 
 }  // namespace
 
-ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags) {
+ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags, ColourForm colours) {
   const DefaultsRecordType& d = DefaultsRecord;
   ShortString<80> text;
   const int32_t number = SettingNumber(setting, flags);
@@ -86,6 +87,7 @@ ShortString<80> SettingText(const Setting& setting, const FlagReadings& flags) {
     case SettingKind::YesNo:
       return number == 0 ? ShortString<80>("no") : number == 1 ? ShortString<80>("yes") : Decimal(number);
     case SettingKind::Colour: {
+      if (colours == ColourForm::Names) return ColourNamesOf(static_cast<uint8_t>(number));
       const char digits[] = "0123456789ABCDEF";
       const char form[2] = {digits[number >> 4 & 15], digits[number & 15]};
       return ShortString<80>(std::string_view(form, 2));
@@ -116,7 +118,9 @@ std::string_view WhatSettingTakes(const Setting& setting) {
     case SettingKind::Sort:
       return "Unsorted, by Name, by Extension, by Size, by Date or a number from -32768 to 32767";
     case SettingKind::Archiver: return "ARCx, PKARC, PKPAK, PAK or a number from 0 to 255";
-    case SettingKind::Colour: return "an attribute of one or two hexadecimal digits, 00 to FF";
+    case SettingKind::Colour:
+      return "an attribute: one or two hexadecimal digits (00 to FF), or colour names such as "
+             "yellow on blue or blink white on red";
     case SettingKind::Flag: return kFlagReasons[setting.index];
   }
   return "";
@@ -155,8 +159,9 @@ bool ReadArcUtility(std::string_view text, int32_t& number) {
   return ParseDecimal(text, 0, 255, number);
 }
 
-// An attribute: one or two hexadecimal digits.
+// An attribute: one or two hexadecimal digits, or its colours' names.
 bool ReadAttribute(std::string_view text, int32_t& number) {
+  if (ReadColourNames(text, number)) return true;
   if (text.empty() || text.size() > 2) return false;
   number = 0;
   for (char c : text) {
@@ -182,6 +187,29 @@ bool ReadFlag(int flag, std::string_view text, int32_t& number) {
 }
 
 }  // namespace
+
+int ValueWords(const Setting& setting, std::string_view (&words)[kMaxValueWords]) {
+  int count = 0;
+  switch (setting.kind) {
+    case SettingKind::Sort:
+      for (int16_t choice = 0; choice <= kLastSortChoice; ++choice) words[count++] = SortChoiceName(choice);
+      break;
+    case SettingKind::Archiver:
+      for (const ArcUtilityNames& utility : kArcUtilities) words[count++] = utility.name;
+      break;
+    case SettingKind::Marked:
+    case SettingKind::YesNo:
+      words[count++] = "yes";
+      words[count++] = "no";
+      break;
+    case SettingKind::Flag:
+      words[count++] = kFlagWords[setting.index].set;
+      words[count++] = kFlagWords[setting.index].clear;
+      break;
+    default: break;
+  }
+  return count;
+}
 
 bool ParseSetting(const Setting& setting, std::string_view text, SettingValue& value,
                   std::string_view& reason) {

@@ -16,6 +16,8 @@ int32_t TargetSize;
 uint8_t BlockBytes[kBlockBytesCapacity];
 TargetAccessType TargetAccess;
 HostPath TargetHostPath;
+bool TargetWritten;
+bool StampLost;
 bool Changed;
 bool MonoOverride;
 bool DoNovice;
@@ -50,6 +52,7 @@ void InitialiseState() {
   std::memset(BlockBytes, 0, sizeof BlockBytes);
   TargetAccess = TargetAccessType{};
   TargetHostPath.Assign("");
+  TargetWritten = StampLost = false;
   Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
   MenuIndex = 1;
   ColourMenuIndex = 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/pc/short_string.h"
 
@@ -70,20 +71,34 @@ struct TargetAccessType {
   // A Linux path that names the target as it stands (--file): no look-up
   // and no DOS name rules. Null: TargetFileName is looked up.
   const char* hostPath = nullptr;
-  // The look-up takes the first file that opens for reading, not the first
-  // that opens for reading and writing (--show; --set finds its copy so, so
-  // that the copy a script sees is the one it changes).
-  bool lookUpForReading = false;
-  // The target is opened for reading only (--show).
-  bool openReadOnly = false;
+  // How the look-up tries each copy and the operations open the one found:
+  // for reading and writing, as the installer always has; for reading only
+  // (--show); or for reading and writing where the copy allows it, else
+  // for reading (--set), so that the first copy that opens for reading is
+  // the one a script sees and changes, and one it need not change may be
+  // read-only.
+  FileAccess access = FileAccess::ReadWrite;
   // The run shows no screen (--show, --set): no prompt, and a target that
   // cannot be used ends the run with a line on standard error.
   bool script = false;
+  // The screen is not shown while the run goes on (batch mode): a wait for
+  // another program is said on standard error, as a script says it.
+  bool waitsOnStandardError = false;
+  // A script may write into a target whose date and time it cannot give
+  // back (--allow-new-time): the file then has the time of the write.
+  bool stampMayChange = false;
 };
 extern TargetAccessType TargetAccess;
 // The Linux path of the target a script run found, for its output and its
 // messages; empty until then.
 extern HostPath TargetHostPath;
+
+// What this run's writes into the target did: bytes went into it (so a
+// later write that cannot go ahead does not say that nothing was written),
+// and the last write could not give the file back its date and time (it
+// belongs to another user), which the run says.
+extern bool TargetWritten;
+extern bool StampLost;
 
 // Run flags.
 extern bool Changed;

@@ -14,14 +14,6 @@ namespace {
 // The file FindTarget asks about; nothing else is open while it runs.
 DosFile probe;
 
-FileAccess LookUpAccess() {
-  return TargetAccess.lookUpForReading ? FileAccess::ReadOnly : FileAccess::ReadWrite;
-}
-
-FileAccess OpenAccess() {
-  return TargetAccess.openReadOnly ? FileAccess::ReadOnly : FileAccess::ReadWrite;
-}
-
 // The name the target was asked for: the --file path, or TargetFileName
 // without the blanks that end it.
 std::string_view AskedName() {
@@ -39,12 +31,14 @@ std::string_view ProblemText(TargetProblem problem) {
     case kTargetNotRegular: return "not a regular file";
     case kTargetNotWritable: return "not writable";
     case kTargetWrongVersion: return "wrong version of Brisko";
+    case kTargetStampNotKept:
+      return "its date and time could not be kept (another user owns it): nothing written";
   }
   return "";
 }
 
 bool FindTarget(FileName& found) {
-  if (TargetAccess.hostPath == nullptr) return LocateFile(found, found, LookUpAccess());
+  if (TargetAccess.hostPath == nullptr) return LocateFile(found, found, TargetAccess.access);
   found = std::string_view(TargetAccess.hostPath);  // for the messages that name it
   const PathKind kind = KindOfHostPath(TargetAccess.hostPath);
   return kind == PathKind::Regular || kind == PathKind::Unknown;
@@ -64,9 +58,9 @@ std::string_view TargetSubject() {
 
 void OpenFoundTarget(DosFile& file, const FileName& found) {
   if (TargetAccess.hostPath != nullptr)
-    OpenHostFile(file, TargetAccess.hostPath, OpenAccess());
+    OpenHostFile(file, TargetAccess.hostPath, TargetAccess.access);
   else
-    OpenTargetFile(file, found, OpenAccess());
+    OpenTargetFile(file, found, TargetAccess.access);
 }
 
 void ReportProblem(std::string_view subject, std::string_view text) {

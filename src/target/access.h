@@ -16,6 +16,7 @@ enum TargetProblem : int {
   kTargetNotRegular = kExitTargetNotRegular,
   kTargetNotWritable = kExitTargetNotWritable,
   kTargetWrongVersion = kExitTargetWrongVersion,
+  kTargetStampNotKept = kExitStampNotKept,
 };
 
 // Finds the target: `found` (a copy of TargetFileName) becomes the name the
@@ -28,8 +29,8 @@ bool FindTarget(FileName& found);
 // The target FindTarget found would open for reading and writing.
 bool TargetWritable(const FileName& found);
 
-// Opens the target FindTarget found, for reading and writing or, when this
-// run only reads (--show), for reading only.
+// Opens the target FindTarget found, as TargetAccess.access says (taking
+// the look-up's own open of it).
 void OpenFoundTarget(DosFile& file, const FileName& found);
 
 // Ends the run for a target that cannot be used. A script run writes one

@@ -12,7 +12,9 @@
 #include "platform/dos/files.h"
 #include "target/access.h"
 #include "target/locate.h"
+#include "target/marker_scan.h"
 #include "target/target_file.h"
+#include "target/write_outcome.h"
 #include "target/values.h"
 
 namespace vantor {
@@ -71,12 +73,6 @@ void TakeShortString(ShortString<N>& value, const uint8_t* bytes) {
   for (int place = 0; place < N; ++place) value.text[place] = static_cast<char>(bytes[1 + place]);
 }
 
-template <int N>
-void WriteShortString(const ShortString<N>& value) {
-  WriteByte(target, value.length);
-  for (char place : value.text) WriteByte(target, static_cast<uint8_t>(place));
-}
-
 uint8_t BooleanByte(uint8_t value) { return value != 0 ? 1 : 0; }
 
 // The letter two places after the first "." decides whether the target is
@@ -91,6 +87,12 @@ bool VersionAccepted(const ShortString<6>& version) {
   return static_cast<uint8_t>(version.At(letterPlace)) >= 'C';
 }
 
+// The names the screen gives the values when it says what a failed write
+// reached.
+constexpr const char* kFieldLabels[kFieldCount + 1] = {
+    "", "Colors", "Sort", "File mask", "ARC Utilities", "Check Snow", "Direct Video", "Confirm Quit", "Version",
+};
+
 // The screen ReadDefaults starts on: its banner in the current colours.
 void DefaultsStartScreen() {
   ApplyColourRoles();
@@ -101,29 +103,26 @@ void DefaultsStartScreen() {
   WriteNewLine();
 }
 
-// The open target is the size ReadDefaults saw and holds the block and
-// every value as they were read.
-bool HoldsWhatWasRead() {
-  if (FileSizeOf(target) != TargetSize) return false;
-  if (!HoldsBytes(target, BlockPosition, BlockBytes, kBlockSize)) return false;
+}  // namespace
+
+std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
+int32_t FieldPosition(int field) { return ValuePosition(field); }
+int32_t FieldLength(int field) { return kFieldMarkers[field].valueLength; }
+const uint8_t* FieldBytesRead(int field) { return ValueBytes(field); }
+
+bool DefaultsStillRead(DosFile& file) {
+  if (TooLargeForPositions(file) || FileSizeOf(file) != TargetSize) return false;
+  if (!HoldsBytes(file, BlockPosition, BlockBytes, kBlockSize)) return false;
   for (int i = 1; i <= kFieldCount; ++i)
-    if (FieldOffset[i] > 0 && !HoldsBytes(target, ValuePosition(i), ValueBytes(i), kFieldMarkers[i].valueLength))
+    if (FieldOffset[i] > 0 && !HoldsBytes(file, ValuePosition(i), ValueBytes(i), kFieldMarkers[i].valueLength))
       return false;
   return true;
 }
 
-}  // namespace
-
-std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
-
-void ReadDefaults() {
-  BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
-                                     " is wrong version of Brisko...");
-  TargetSize = FileSizeOf(target);
-  SeekFile(target, BlockPosition);
-  for (int k = 0; k < kBlockSize; ++k) BlockBytes[k] = ReadByte(target);
-  WriteNewLine();
-  WriteNewLine();
+void ReadDefaultsBlock(DosFile& file) {
+  TargetSize = FileSizeOf(file);
+  SeekFile(file, BlockPosition);
+  for (int k = 0; k < kBlockSize; ++k) BlockBytes[k] = ReadByte(file);
 
   for (int i = 1; i <= kFieldCount; ++i) {
     const FieldMarker& marker = kFieldMarkers[i];
@@ -135,10 +134,9 @@ void ReadDefaults() {
   // Each value is read where it lies, its bytes kept with the block's.
   for (int i = 1; i <= kFieldCount; ++i) {
     if (FieldOffset[i] <= 0) continue;
-    SeekFile(target, ValuePosition(i));
-    for (int32_t k = 0; k < kFieldMarkers[i].valueLength; ++k) BlockBytes[FieldOffset[i] + k] = ReadByte(target);
+    SeekFile(file, ValuePosition(i));
+    for (int32_t k = 0; k < kFieldMarkers[i].valueLength; ++k) BlockBytes[FieldOffset[i] + k] = ReadByte(file);
   }
-  CloseFile(target);
 
   DefaultsRecordType& record = DefaultsRecord;
   for (int i = 1; i <= kFieldCount; ++i) {
@@ -171,8 +169,80 @@ void ReadDefaults() {
         break;
     }
   }
+}
 
-  if (!VersionAccepted(record.TargetVersion)) RefuseTarget("is wrong version of Brisko...");
+bool FindDefaultsBlock(DosFile& file) {
+  const MarkerScanResult scan = MarkerScan(file, "COLORS=", kBlockBackOff);
+  if (scan.Found) BlockPosition = scan.MarkerPosition;
+  return scan.Found;
+}
+
+bool TargetVersionAccepted() { return VersionAccepted(DefaultsRecord.TargetVersion); }
+
+bool VersionToWrite(ShortString<6>& version) {
+  if (VersionMarked(version)) return false;
+  ShortString<6> marked = version;
+  MarkVersion(marked);
+  // A six-character version loses its last character to the mark; where
+  // that would leave a version the check refuses (100.1H, which would become
+  // M100.1), it stays as it is, so that the file stays readable.
+  if (!VersionAccepted(marked)) return false;
+  version = marked;
+  return true;
+}
+
+int32_t FieldBytesToWrite(int field, uint8_t* out, bool exact) {
+  const DefaultsRecordType& record = DefaultsRecord;
+  auto yesNo = [exact](uint8_t value) { return exact ? value : BooleanByte(value); };
+  switch (field) {
+    case kFieldColours:
+      for (int slot = 1; slot <= kColourSlots; ++slot) out[slot - 1] = record.TargetColours[slot];
+      break;
+    case kFieldSort: {
+      const auto value = static_cast<uint16_t>(record.SortChoice);
+      out[0] = static_cast<uint8_t>(value & 0xFF);
+      out[1] = static_cast<uint8_t>(value >> 8);
+      break;
+    }
+    case kFieldMask:
+      out[0] = record.FileMask.length;
+      for (int place = 0; place < 12; ++place) out[1 + place] = static_cast<uint8_t>(record.FileMask.text[place]);
+      break;
+    case kFieldArchiver:
+      out[0] = record.ArcUtility;
+      break;
+    case kFieldSnow:
+      out[0] = yesNo(record.CheckSnow);
+      break;
+    case kFieldDirectVideo:
+      out[0] = yesNo(record.DirectVideo);
+      break;
+    case kFieldConfirmExit:
+      out[0] = yesNo(record.ConfirmExit);
+      break;
+    case kFieldVersion:
+      out[0] = record.TargetVersion.length;
+      for (int place = 0; place < 6; ++place) out[1 + place] = static_cast<uint8_t>(record.TargetVersion.text[place]);
+      break;
+    default:
+      return 0;
+  }
+  return kFieldMarkers[field].valueLength;
+}
+
+void WriteBytesAt(DosFile& file, int32_t at, const uint8_t* bytes, int32_t length) {
+  SeekFile(file, at);
+  for (int32_t k = 0; k < length; ++k) WriteByte(file, bytes[k]);
+}
+
+void ReadDefaults() {
+  BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
+                                     " is wrong version of Brisko...");
+  ReadDefaultsBlock(target);
+  WriteNewLine();
+  WriteNewLine();
+  CloseFile(target);
+  if (!TargetVersionAccepted()) RefuseTarget("is wrong version of Brisko...");
 }
 
 void WriteDefaults(uint16_t fields) {
@@ -180,53 +250,27 @@ void WriteDefaults(uint16_t fields) {
   ClearScreen();
 
   // Only a file that still holds what was read is written, whatever file it
-  // is now; else the run ends saying that nothing was written.
+  // is now; else the run ends saying that nothing was written. The lock
+  // keeps every other run out from the check through the close.
   FileName working = TargetFileName;
-  if (!FindTarget(working)) LoseWrite(TargetFileName, LostWrite::NotFound);
-  OpenFoundTarget(target, working);
-  if (!HoldsWhatWasRead()) {
+  OpenTargetForWrite(target, working, TargetFileName);
+  if (!DefaultsStillRead(target)) {
     CloseFile(target);
     LoseWrite(TargetFileName, LostWrite::NotAsRead);
   }
+  CheckStampKeepable(target);
 
-  DefaultsRecordType& record = DefaultsRecord;
+  BeginWritePlan(TargetFileName.View());
   for (int i = 1; i <= kFieldCount; ++i) {
     if (FieldOffset[i] <= 0 || (fields & DefaultsFieldBit(i)) == 0) continue;
-    if (i == kFieldVersion && VersionMarked(record.TargetVersion)) continue;  // marked already
-    SeekFile(target, ValuePosition(i));
-    switch (i) {
-      case kFieldColours:
-        for (int slot = 1; slot <= kColourSlots; ++slot) WriteByte(target, record.TargetColours[slot]);
-        break;
-      case kFieldSort: {
-        const auto value = static_cast<uint16_t>(record.SortChoice);
-        WriteByte(target, static_cast<uint8_t>(value & 0xFF));
-        WriteByte(target, static_cast<uint8_t>(value >> 8));
-        break;
-      }
-      case kFieldMask:
-        WriteShortString(record.FileMask);
-        break;
-      case kFieldArchiver:
-        WriteByte(target, record.ArcUtility);
-        break;
-      case kFieldSnow:
-        WriteByte(target, BooleanByte(record.CheckSnow));
-        break;
-      case kFieldDirectVideo:
-        WriteByte(target, BooleanByte(record.DirectVideo));
-        break;
-      case kFieldConfirmExit:
-        WriteByte(target, BooleanByte(record.ConfirmExit));
-        break;
-      case kFieldVersion:
-        MarkVersion(record.TargetVersion);
-        WriteShortString(record.TargetVersion);
-        break;
-    }
+    if (i == kFieldVersion && !VersionToWrite(DefaultsRecord.TargetVersion)) continue;
+    uint8_t bytes[kColourSlots];
+    const int32_t length = FieldBytesToWrite(i, bytes, false);
+    PlanWrite(kFieldLabels[i], ValuePosition(i), ValueBytes(i), bytes, length);
+    WriteBytesAt(target, ValuePosition(i), bytes, length);
   }
   SetFileTime(target, SavedFileTime);
-  CloseFile(target);
+  CommitTargetWrite(target);
 }
 
 }  // namespace vantor

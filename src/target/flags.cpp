@@ -1,5 +1,6 @@
 #include "target/flags.h"
 
+#include "platform/dos/locks.h"
 #include "state/state.h"
 #include "target/access.h"
 #include "target/locate.h"
@@ -17,24 +18,32 @@ DosFile flagsFile;
 
 }  // namespace
 
-void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
-  FileName working = TargetFileName;
-  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-  OpenFoundTarget(flagsFile, working);
-  identity = IdentityOf(flagsFile);
-  for (int i = 0; i < kFlagCount; ++i) {
+void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
+  // The scans that start furthest from the end go first, so that the first
+  // piece read covers every later one: VID, INV and MSE, then NOVICE.
+  for (int n = 0; n < kFlagCount; ++n) {
+    const int i = (n + 1) % kFlagCount;
     const SwitchParameters& parameters = *kFlagSwitches[i];
     const std::string_view marker = parameters.marker;
-    const MarkerScanResult scan = MarkerScan(flagsFile, marker, parameters.backOff);
+    const MarkerScanResult scan = MarkerScan(file, marker, parameters.backOff);
     FlagReading& flag = flags[i];
     flag = FlagReading{};
     if (!scan.Found) continue;
     flag.found = true;
-    flag.read.size = FileSizeOf(flagsFile);
+    flag.read.size = FileSizeOf(file);
     flag.read.markerPosition = scan.MarkerPosition;
-    SeekFile(flagsFile, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
-    flag.value = flag.read.flagByte = ReadByte(flagsFile);
+    SeekFile(file, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
+    flag.value = flag.read.flagByte = ReadByte(file);
   }
+}
+
+void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
+  FileName working = TargetFileName;
+  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
+  OpenFoundTarget(flagsFile, working);
+  LockFile(flagsFile, FileLock::Shared);
+  identity = IdentityOf(flagsFile);
+  ReadFlagsFrom(flagsFile, flags);
   CloseFile(flagsFile);
 }
 

@@ -25,5 +25,7 @@ struct FlagReading {
 // order; a flag whose marker is not found is left not found. `identity` is
 // the file's.
 void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity);
+// The four flags read from a target already open.
+void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]);
 
 }  // namespace vantor

@@ -20,8 +20,6 @@ namespace vantor {
 
 namespace {
 
-// How far after the strings the installer's own path may end.
-constexpr int32_t kOwnPathSearchLength = 100;
 
 constexpr uint8_t kNul[2] = {0, 0};
 constexpr uint8_t kPathVariable[5] = {'P', 'A', 'T', 'H', '='};
@@ -80,6 +78,21 @@ bool FileExists(const FileName& name, FileAccess access) {
   return true;
 }
 
+namespace {
+
+// A place the host knows in full (a directory however long, which the
+// block or a DOS name might not hold): the name looked up there, and
+// `found`, what the screens call it, its DOS form and the name.
+bool FileExistsAt(std::string_view directory, const FileName& name, FileName& found, FileAccess access) {
+  if (directory.empty()) return false;
+  found = InDirectory(DosFormOf(directory), name);
+  if (!TryOpenIn(probe, directory, name, found, access)) return false;
+  CloseFile(probe);
+  return true;
+}
+
+}  // namespace
+
 bool LocateFile(const FileName& name, FileName& found, FileAccess access) {
   const FileName wanted = name;  // `found` may be `name` itself
   found = wanted;
@@ -90,17 +103,9 @@ bool LocateFile(const FileName& name, FileName& found, FileAccess access) {
   if (stringsEnd < 0) return false;
   const int32_t z = stringsEnd;
 
-  if (DosVersion() >= 768) {
-    // The strings end in two NULs; a 16-bit word follows, then the path.
-    const uint8_t* ownPath = environment + z + 4;
-    int16_t k = FindBytes(ownPath, kOwnPathSearchLength, kNul, 1);
-    if (k >= 0) {
-      found.Assign(std::string_view(reinterpret_cast<const char*>(ownPath),
-                                    static_cast<size_t>(k)));
-      found = InDirectory(DirectoryPart(found), wanted);
-      if (FileExists(found, access)) return true;
-    }
-  }
+  // The installer's own directory (DOS 3.0 and later, whose block carries
+  // its path after the strings), as the host knows it, whatever its length.
+  if (DosVersion() >= 768 && FileExistsAt(OwnDirectoryOnHost(), wanted, found, access)) return true;
 
   // PATH counts only where "PATH=" begins an environment string.
   int32_t q = 0;
@@ -116,25 +121,12 @@ bool LocateFile(const FileName& name, FileName& found, FileAccess access) {
     q += 1;
   }
 
-  if (havePath) {
-    q += 5;
-    for (;;) {
-      int32_t j = q;
-      while (environment[j] != ';' && environment[j] != 0) ++j;
-      // An empty entry is passed over; one longer than a DOS path can be is
-      // not a directory anyone could mean, and is passed over too.
-      int32_t entryLength = j - q;
-      if (entryLength > 0 && entryLength <= 255) {
-        FileName directory;
-        directory.Assign(std::string_view(reinterpret_cast<const char*>(environment + q),
-                                          static_cast<size_t>(entryLength)));
-        found = InDirectory(directory, wanted);
-        if (FileExists(found, access)) return true;
-      }
-      if (environment[j] == 0) break;
-      q = j + 1;
-    }
-  }
+  // Each entry from the left, as the host has it, however long and however
+  // far along (the block holds only those within DOS's limits); an empty
+  // one is passed over.
+  if (havePath)
+    for (int n = 0; n < HostPathEntryCount(); ++n)
+      if (FileExistsAt(HostPathEntry(n), wanted, found, access)) return true;
 
   found = wanted;
   return false;

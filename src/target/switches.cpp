@@ -12,6 +12,8 @@
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"
+#include "target/defaults.h"
+#include "target/write_outcome.h"
 
 namespace vantor {
 
@@ -68,22 +70,27 @@ void SwitchStartScreen() {
 
 }  // namespace
 
+bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read) {
+  const auto markerLength = static_cast<int32_t>(marker.size());
+  return !TooLargeForPositions(file) && FileSizeOf(file) == read.size &&
+         HoldsBytes(file, read.markerPosition, reinterpret_cast<const uint8_t*>(marker.data()), markerLength) &&
+         HoldsBytes(file, read.markerPosition + markerLength, &read.flagByte, 1);
+}
+
 void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found) {
   const FileName asked = found;
-  const auto markerLength = static_cast<int32_t>(marker.size());
-  const int32_t flagPosition = read.markerPosition + markerLength;
-  if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
-  OpenFoundTarget(flagFile, found);
-  if (FileSizeOf(flagFile) != read.size ||
-      !HoldsBytes(flagFile, read.markerPosition, reinterpret_cast<const uint8_t*>(marker.data()), markerLength) ||
-      !HoldsBytes(flagFile, flagPosition, &read.flagByte, 1)) {
+  const int32_t flagPosition = read.markerPosition + static_cast<int32_t>(marker.size());
+  OpenTargetForWrite(flagFile, found, asked);
+  if (!FlagStillRead(flagFile, marker, read)) {
     CloseFile(flagFile);
     LoseWrite(asked, LostWrite::NotAsRead);
   }
-  SeekFile(flagFile, flagPosition);
-  WriteByte(flagFile, newByte);
+  CheckStampKeepable(flagFile);
+  BeginWritePlan(asked.View());
+  PlanWrite(marker.substr(0, marker.size() - 1), flagPosition, &read.flagByte, &newByte, 1);
+  WriteBytesAt(flagFile, flagPosition, &newByte, 1);
   SetFileTime(flagFile, SavedFileTime);
-  CloseFile(flagFile);
+  CommitTargetWrite(flagFile);
 }
 
 void SettingSwitch(const SwitchParameters& parameters) {
@@ -119,6 +126,10 @@ void SettingSwitch(const SwitchParameters& parameters) {
     WriteText(" successfully set to ");
     WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
     WriteNewLine();
+    if (StampLost) {
+      WriteText(kStampLostLine);
+      WriteNewLine();
+    }
     Delay(2000);
     WriteNewLine();
     WriteNewLine();

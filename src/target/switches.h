@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos/files.h"
 #include "target/locate.h"
 
 namespace vantor {
@@ -38,5 +39,9 @@ struct FlagRead {
 // time in SavedFileTime; else the run ends saying that nothing was written
 // (LoseWrite, naming the file as `found` named it).
 void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found);
+
+// The open file still holds what a switch read: its size, the marker and
+// the flag byte.
+bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read);
 
 }  // namespace vantor

@@ -11,8 +11,16 @@
 
 namespace vantor {
 
+namespace {
+
+// How often a write looks its target up again when copies keep being saved
+// over it while it waits for the lock; then it takes it as changed.
+constexpr int kReplacedTries = 16;
+
+}  // namespace
+
 int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_view marker,
-                           int32_t backOff, std::string_view refusal) {
+                           int32_t backOff, std::string_view refusal, FileLock lock) {
   for (;;) {
     startScreen();
     FileName working = TargetFileName;
@@ -24,6 +32,14 @@ int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_v
       continue;  // start over with the name typed
     }
     OpenFoundTarget(file, working);
+    if (LockFile(file, lock) == LockResult::Replaced) {
+      CloseFile(file);
+      continue;  // the look-up finds the copy now there
+    }
+    if (TooLargeForPositions(file)) {
+      CloseFile(file);
+      RefuseTooLarge();
+    }
     SavedFileTime = GetFileTime(file);
     const MarkerScanResult scan = MarkerScan(file, marker, backOff);
     if (!scan.Found) {
@@ -44,16 +60,52 @@ void RefuseTarget(std::string_view message) {
   Terminate(kExitNormal);
 }
 
-void LoseWrite(const FileName& name, LostWrite why) {
+void RefuseTooLarge() {
   if (TargetAccess.script) {
-    ReportProblem(TargetSubject(), why == LostWrite::NotFound ? "not found: nothing written"
-                                                              : "changed since it was read: nothing written");
+    ReportProblem(TargetSubject(), "too large to be a Brisko program file");
+    Terminate(kExitTargetWrongVersion);
+  }
+  ShowCursor();
+  WriteText(TargetFileName);
+  WriteText(" is too large to be a Brisko program file.");
+  WriteNewLine();
+  WriteNewLine();
+  Terminate(kExitNormal);
+}
+
+void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked) {
+  const FileName name = found;
+  for (int tries = 0;; ++tries) {
+    found = name;
+    if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
+    OpenFoundTarget(file, found);
+    if (LockFile(file, FileLock::Exclusive) == LockResult::Held) return;
+    CloseFile(file);
+    if (tries == kReplacedTries) LoseWrite(asked, LostWrite::NotAsRead);
+  }
+}
+
+void CheckStampKeepable(DosFile& file) {
+  StampLost = !StampKeepable(file);
+  if (StampLost && TargetAccess.script && !TargetAccess.stampMayChange) {
+    CloseFile(file);
+    EndForTarget(kTargetStampNotKept);
+  }
+}
+
+void LoseWrite(const FileName& name, LostWrite why) {
+  const bool earlier = TargetWritten;  // a switch of this run wrote its flag
+  if (TargetAccess.script) {
+    ReportProblem(TargetSubject(), why == LostWrite::NotFound
+                                       ? (earlier ? "not found: not written" : "not found: nothing written")
+                                       : (earlier ? "changed since it was read: not written"
+                                                  : "changed since it was read: nothing written"));
     Terminate(kExitWriteLost);
   }
   ShowCursor();
   WriteText(name);
-  WriteText(why == LostWrite::NotFound ? " not found... nothing written."
-                                       : " changed since it was read... nothing written.");
+  WriteText(why == LostWrite::NotFound ? " not found... " : " changed since it was read... ");
+  WriteText(earlier ? "not written." : "nothing written.");
   WriteNewLine();
   WriteNewLine();
   Terminate(kExitWriteLost);

@@ -97,8 +97,8 @@ TEST(BadInput, EmptyTruncatedAndTooShortFiles) {
   }
 }
 
-// Files that 32-bit positions cannot address end through the runtime error
-// path and are never patched at a wrong offset.
+// Files that 32-bit positions cannot address are refused as too large to
+// be a Brisko program file, and never patched at a wrong offset.
 TEST(BadInput, SparseFilesOfTwoGibibytesAndMore) {
   for (long long size : {1LL << 31, (1LL << 32) + 4096}) {
     ScratchDir dir;
@@ -113,8 +113,9 @@ TEST(BadInput, SparseFilesOfTwoGibibytesAndMore) {
     close(fd);
     testing::FileStamp before = StampOf(path);
     RunResult r = RunProgram({}, kTypicalRun, In(dir));
-    EXPECT_EQ(r.exitCode, 100) << size << "\n" << r.screen;
-    EXPECT_NE(r.screen.find("Runtime error 100 at 0005:"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.exitCode, 0) << size << "\n" << r.screen;
+    EXPECT_NE(r.screen.find("Zumo.exe   is too large to be a Brisko program file."), std::string::npos)
+        << r.screen;
     EXPECT_EQ(StampOf(path), before);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);

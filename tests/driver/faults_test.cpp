@@ -140,11 +140,20 @@ std::vector<std::pair<int, Expectation>> ErrorsFor(const std::vector<HostCallRec
   const Expectation unseen{Outcome::Unseen, 0, {}};
   const Expectation lookUp{Outcome::LookUp, 0, {}};
   const Expectation silent{Outcome::Silent, 0, {}};
-  const std::set<unsigned> transfer = {3, 4, 8}, close = {8};
+  const std::set<unsigned> transfer = {3, 4, 8}, close = {8}, lookUpService = {11};
   switch (log[i].call) {
     case HostCall::Open:
-      // EAGAIN: a lease held elsewhere; opened again, waiting for it.
-      return {{EINTR, unseen}, {EAGAIN, unseen}, {EACCES, lookUp}, {EROFS, lookUp}, {EIO, lookUp}};
+      // EAGAIN: a lease held elsewhere; opened again, waiting for it. The
+      // process's own limits say nothing of the file: they are reported.
+      return {{EINTR, unseen}, {EAGAIN, unseen},  {EACCES, lookUp},
+              {EROFS, lookUp}, {EIO, lookUp},     {EMFILE, {Outcome::Reported, 4, lookUpService}},
+              {ENFILE, {Outcome::Reported, 4, lookUpService}}};
+    case HostCall::Lock:
+      // EAGAIN: another program holds the file a moment; ENOLCK: a file
+      // system without locks, where the run goes on as it always has.
+      return {{EINTR, unseen}, {EAGAIN, unseen}, {ENOLCK, unseen}};
+    case HostCall::Fdatasync:
+      return {{EINTR, unseen}, {EIO, {Outcome::Reported, 160, close}}, {ENOSPC, {Outcome::Reported, 101, close}}};
     case HostCall::Fstat:
       if (i > 0 && log[i - 1].call == HostCall::Open) return {{EINTR, unseen}, {EIO, lookUp}};
       return {{EINTR, unseen}, {EIO, silent}};

@@ -1,5 +1,5 @@
-"""The manual page and its short form: `cmake --install` puts bin/vantor and
-share/man/man1/vantor.1 under the prefix; the page passes `mandoc -Tlint`
+"""The manual page and its short form: `cmake --install` puts bin/vantor,
+share/man/man1/vantor.1 and the shell completions under the prefix; the page passes `mandoc -Tlint`
 (its date included) and renders in groff without warnings;
 `vantor --help` names every switch, exit status and environment variable
 that the page describes, and `--version` the version the page is for. The
@@ -70,7 +70,8 @@ def test(arguments):
         result = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
                                 capture_output=True, text=True)
         h.check(result.returncode == 0, f"cmake --install failed: {result.stderr}")
-        for path in ("bin/vantor", "share/man/man1/vantor.1"):
+        for path in ("bin/vantor", "share/man/man1/vantor.1", "share/bash-completion/completions/vantor",
+                     "share/zsh/site-functions/_vantor", "share/fish/vendor_completions.d/vantor.fish"):
             h.check(os.path.isfile(os.path.join(prefix, path)), f"{path} not installed")
         h.check(os.access(os.path.join(prefix, "bin/vantor"), os.X_OK), "bin/vantor not executable")
 

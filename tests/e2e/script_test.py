@@ -1,8 +1,10 @@
 """The scripting options of the real binary: `--show --json` read back with
 the json module, the same values as `--show`'s lines; every line fed back
-to `--set` writes the file as it was but for the version's mark, keeping
-its modification time to the nanosecond; `--set` changes only the bytes it
-names; `--file` with a relative and an absolute path; the errors' statuses;
+to `--set` changes nothing, not even its modification time, and says
+nothing; `--set` changes only the bytes it names, keeps the modification
+time to the nanosecond and says what it changed, and `--dry-run` says the
+same and writes nothing; `--file` with a relative and an absolute path;
+the errors' statuses;
 the manual's example of copying one copy's colours to a tree; the README's
 example as it is written there; and, on a terminal, a listing with no
 screen taken over."""
@@ -12,6 +14,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -37,11 +40,12 @@ def listing(text):
 
 def readme_example():
     """The README's example: the lines it shows of --show's listing ("..."
-    left out), and the words of the --set that follows."""
+    left out), the words of the --set that follows, and what it says."""
     with open(README) as f:
-        match = re.search(r"^\$ vantor --show\n(.*?)^\$ vantor (--set .*?)\n", f.read(), re.M | re.S)
+        match = re.search(r"^\$ vantor --show\n(.*?)^\$ vantor (--set .*?)\n(.*?)^```", f.read(), re.M | re.S)
     h.check(match, "the README has no --show and --set example")
-    return [line for line in match.group(1).splitlines() if line != "..."], shlex.split(match.group(2))
+    return ([line for line in match.group(1).splitlines() if line != "..."], shlex.split(match.group(2)),
+            match.group(3))
 
 
 def test(arguments):
@@ -65,7 +69,7 @@ def test(arguments):
                             ("novice", "novice"), ("mse", "recognize")]:
             h.check(shown.get(name) == value, f"{name}={shown.get(name)!r}")
         h.check(len(pairs) == 37, f"{len(pairs)} settings")
-        shown_lines, readme_set = readme_example()
+        shown_lines, readme_set, readme_said = readme_example()
         lines = text.splitlines()
         h.check(all(line in lines for line in shown_lines) and
                 sorted(shown_lines, key=lines.index) == shown_lines,
@@ -73,25 +77,22 @@ def test(arguments):
         h.check(open(target, "rb").read() == original, "--show changed the file")
         h.check(os.stat(target).st_mtime_ns == STAMP_NS, "--show changed the modification time")
 
-        # Every line fed back: only the version's mark changes, the stamp stays.
+        # Every line fed back: nothing differs, nothing is written or said.
         code, out, errors = vantor(arguments, ["--set", *text.splitlines()], work)
         h.check(code == 0 and out == "" and errors == "", f"--set of every line: {code} {out} {errors}")
-        after = open(target, "rb").read()
-        h.check(after[:version] + after[version + 7:] == original[:version] + original[version + 7:],
-                "the round trip changed more than the version")
-        h.check(after[version:version + 6] == b"\x05M3.1H", f"version {after[version:version + 7]!r}")
+        h.check(open(target, "rb").read() == original, "the round trip changed the file")
         h.check(os.stat(target).st_mtime_ns == STAMP_NS, "the round trip changed the modification time")
-        code, again, errors = vantor(arguments, ["--show"], work)
-        h.check(again == text.replace("version=3.1H\nmarked=no", "version=M3.1H\nmarked=yes"),
-                f"after the round trip:\n{again}")
 
         # Only the bytes named, and the version's mark.
         with open(target, "wb") as f:
             f.write(original)
         os.utime(target, ns=(STAMP_NS, STAMP_NS))
         h.check(readme_set == ["--set", "sort=by Size", "mask=*.TXT"], f"the README's --set: {readme_set}")
+        code, out, errors = vantor(arguments, [*readme_set, "--dry-run"], work)
+        h.check(code == 0 and errors == "" and out == readme_said, f"--set --dry-run: {code} {errors}\n{out}")
+        h.check(open(target, "rb").read() == original, "--dry-run changed the file")
         code, out, errors = vantor(arguments, readme_set, work)
-        h.check(code == 0 and errors == "", f"--set sort mask: {code} {errors}")
+        h.check(code == 0 and errors == "" and out == readme_said, f"--set sort mask: {code} {errors}\n{out}")
         after = open(target, "rb").read()
         changed = {i for i in range(len(original)) if original[i] != after[i]}
         allowed = set(range(block + 37, block + 39)) | set(range(block + 45, block + 58)) | \
@@ -112,7 +113,9 @@ def test(arguments):
         os.chmod(target, 0o444)
         before = open(target, "rb").read()
         for args, status, message in [
-                (["--set", "sort=by Size"], 92, "vantor: ZUMO.EXE: not writable\n"),
+                (["--set", "sort=by Date"], 92, "vantor: ZUMO.EXE: not writable\n"),
+                (["--set", "sort=by Date", "--dry-run"], 92, "vantor: ZUMO.EXE: not writable\n"),
+                (["--set", "sort=by Size"], 0, ""),  # a read-only copy that holds it already
                 (["--set", "sort=sideways"], 2, "vantor: sort=sideways: takes "),
                 (["--file", "nothing", "--show"], 90, "vantor: nothing: not found\n"),
                 (["--file", ".", "--show"], 91, "vantor: .: not a regular file\n")]:
@@ -126,6 +129,37 @@ def test(arguments):
                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
         h.check(result.returncode == 1 and result.stderr.startswith(b"vantor: write error: "),
                 f"--show > /dev/full: {result.returncode} {result.stderr!r}")
+        # Into a pipe whose reader has gone: 1 and the reason, not SIGPIPE
+        # (the child starts with SIGPIPE as a shell gives it, not ignored
+        # as Python has it). --set's lines come after its write, which stands.
+        for args in (["--help"], ["--version"], ["--show"], ["--show", "--json"], ["--set", "sort=by Date"]):
+            reader, writer = os.pipe()
+            os.close(reader)
+            result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=work, stdout=writer,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+            os.close(writer)
+            h.check(result.returncode == 1 and result.stderr.endswith(b"vantor: write error: Broken pipe\n"),
+                    f"{args} into a closed pipe: {result.returncode} {result.stderr!r}")
+        code, out, _ = vantor(arguments, ["--show"], work)
+        h.check("sort=by Date\n" in out, "the --set into a closed pipe did not write")
+
+        # The copy next to vantor in a directory of 300 bytes, and along a
+        # PATH whose entry lies past byte 32 000: found from elsewhere.
+        deep = session.path(os.path.join("x" * 100, "y" * 100, "z" * 80))
+        os.makedirs(deep)
+        shutil.copy(arguments.vantor, os.path.join(deep, "vantor"))
+        subprocess.run([arguments.sample_maker, os.path.join(deep, "ZUMO.EXE")], check=True)
+        nowhere = session.path("nowhere")
+        os.makedirs(nowhere)
+        result = subprocess.run([os.path.join(deep, "vantor"), "--show"], cwd=nowhere, capture_output=True,
+                                env={"PATH": "/usr/bin:/bin"})
+        h.check(result.returncode == 0 and result.stdout.startswith(f"file={deep}/ZUMO.EXE\n".encode()),
+                f"the own directory of {len(deep)} bytes: {result.returncode} {result.stderr!r}")
+        long_path = ":".join(f"/nonexistent/{n}" for n in range(3000)) + ":" + deep
+        code, out, errors = vantor(arguments, ["--show"], nowhere, env={"PATH": long_path})
+        h.check(code == 0 and out.startswith(f"file={deep}/ZUMO.EXE\n"),
+                f"a PATH entry past byte {len(long_path) - len(deep)}: {code} {errors}")
 
         # The manual's example: one copy's colours into every copy of a tree.
         if shutil.which("bash"):

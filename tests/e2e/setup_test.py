@@ -10,8 +10,8 @@ outside a git work tree every file but the build trees): `make` builds
 vantor and the sample-target maker and no other program; `make demo` with
 piped keys runs in its one scratch directory in the build tree and names it
 after the run; `make install` under a temporary PREFIX puts a stripped
-program and the manual page there, and `make uninstall` takes away exactly
-what the install added, directories included.
+program, the manual page and the shell completions there, and `make
+uninstall` takes away exactly what the install added, directories included.
 """
 
 import os
@@ -164,8 +164,12 @@ def check_fresh_tree(scratch):
     before = tree_of(prefix)
     make(tree, "install", f"PREFIX={prefix}")
     installed = os.path.join(prefix, "bin", "vantor")
-    h.check(tree_of(prefix) - before == {"bin/", "bin/vantor", "share/man/man1/", "share/man/man1/vantor.1"},
-            f"make install added {sorted(tree_of(prefix) - before)}")
+    completions = {"share/bash-completion/", "share/bash-completion/completions/",
+                   "share/bash-completion/completions/vantor", "share/zsh/", "share/zsh/site-functions/",
+                   "share/zsh/site-functions/_vantor", "share/fish/", "share/fish/vendor_completions.d/",
+                   "share/fish/vendor_completions.d/vantor.fish"}
+    h.check(tree_of(prefix) - before == {"bin/", "bin/vantor", "share/man/man1/", "share/man/man1/vantor.1"}
+            | completions, f"make install added {sorted(tree_of(prefix) - before)}")
     built_sections = sections(os.path.join(tree, "build", "release", "vantor"))
     h.check(".debug_info" in built_sections, "the built program has no debug information to strip")
     h.check(not {".symtab", ".debug_info"} & sections(installed), "the installed program is not stripped")

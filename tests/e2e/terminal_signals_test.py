@@ -1,15 +1,23 @@
 """The terminal host under signals and window changes: SIGTERM, SIGHUP,
 SIGQUIT and SIGUSR1 end the run with 128 + the signal, the terminal restored
-and the cursor shown; a window below 80x25 shows a notice until it is
+and the cursor shown; every ending signal, the real-time ones and SIGPIPE
+included, does the same on a pseudo-terminal, and one the starting process
+ignored stays ignored; a window below 80x25 shows a notice until it is
 enlarged, keys typed meanwhile kept; Ctrl-Z suspends to the shell with the
-terminal restored, and fg paints the screen again where the run was; without
+terminal restored (the keypad and the mouse too), and fg paints the screen
+again where the run was, the keypad and the mouse taken again; without
 job control Ctrl-Z does not stop the run.
 """
 
 import os
+import pty
+import select
 import shlex
 import signal
 import sys
+import tempfile
+import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
@@ -28,6 +36,76 @@ def ending_signals(arguments):
             h.check(s.row(2).startswith(FIELD), f"signal {number}: screen gone: {s.capture()!r}")
             h.check(s.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
                     f"signal {number}: the cursor is left hidden")
+            h.check(pane_modes(s) == "0 0", f"signal {number}: keypad and mouse {pane_modes(s)}")
+
+
+# Every signal whose default action ends the process without a fault.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGPIPE,
+                  signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU, signal.SIGXFSZ,
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                  *range(signal.SIGRTMIN, signal.SIGRTMAX + 1)]
+
+
+def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
+    """Starts the real program on a pseudo-terminal of its own, waits for the
+    file-name prompt, sends the signal; (the exit status or None when the
+    run went on, the terminal's modes before, and after)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        # Python ignores SIGPIPE and SIGXFSZ; the run starts with what a
+        # shell gives it.
+        for ending in ENDING_SIGNALS:
+            signal.signal(ending, signal.SIG_DFL)
+        if ignored:
+            signal.signal(number, signal.SIG_IGN)
+        os.chdir(directory)
+        os.execve(vantor, [vantor], {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8"})
+    try:
+        before = termios.tcgetattr(fd)
+        seen = b""
+        deadline = time.monotonic() + 10
+        while FIELD.encode() not in seen and time.monotonic() < deadline:
+            seen += _read_some(fd)
+        h.check(FIELD.encode() in seen, f"signal {number}: no prompt: {seen!r}")
+        os.kill(pid, number)
+        status = None
+        deadline = time.monotonic() + (0.5 if ignored else 10)
+        while status is None and time.monotonic() < deadline:
+            _read_some(fd)
+            done, code = os.waitpid(pid, os.WNOHANG)
+            if done:
+                status = os.waitstatus_to_exitcode(code)
+        after = termios.tcgetattr(fd)
+        return status, before, after
+    finally:
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(fd)
+
+
+def _read_some(fd):
+    ready, _, _ = select.select([fd], [], [], 0.05)
+    if not ready:
+        return b""
+    try:
+        return os.read(fd, 65536)
+    except OSError:
+        return b""
+
+
+def every_ending_signal(arguments):
+    vantor = os.path.abspath(arguments.vantor)
+    with tempfile.TemporaryDirectory(prefix="vantor-signals-") as empty:  # no target: the prompt waits
+        for number in ENDING_SIGNALS:
+            status, before, after = signal_on_a_pseudo_terminal(vantor, empty, number)
+            h.check(status == 128 + number, f"signal {number}: status {status}")
+            h.check(after == before, f"signal {number}: the terminal's modes are not restored")
+        # One the run was started with ignored stays ignored.
+        status, _, _ = signal_on_a_pseudo_terminal(vantor, empty, signal.SIGPIPE, ignored=True)
+        h.check(status is None, f"an ignored SIGPIPE ended the run ({status})")
 
 
 def small_window(arguments):
@@ -46,6 +124,11 @@ def small_window(arguments):
         s.finish_at_prompt("abc", "the run after the resize")
 
 
+def pane_modes(s):
+    """The keypad's transmit mode and the mouse's reports in the pane, as "1 1"."""
+    return s.tmux("display-message", "-p", "-t", "e2e", "#{keypad_flag} #{mouse_sgr_flag}").strip()
+
+
 def suspend_and_resume(arguments):
     with h.Session("suspend") as s:
         s.start_interactive_shell()
@@ -57,14 +140,17 @@ def suspend_and_resume(arguments):
         s.type("ab")
         s.wait_for_text(FIELD + "ab" + "_" * 10)
 
+        h.check(pane_modes(s) == "1 1", f"keypad and mouse while running: {pane_modes(s)}")
         s.send("C-z")
         s.wait_for_text("Stopped")
         during = s.shell(modes("during"), "during")
         h.check(during == before, f"modes while suspended {during}, before {before}")
+        h.check(pane_modes(s) == "0 0", f"keypad and mouse while suspended: {pane_modes(s)}")
 
         s.shell("fg")
         s.wait_for_absence("Stopped")
         s.wait_for_text(FIELD + "ab" + "_" * 10)
+        h.check(pane_modes(s) == "1 1", f"keypad and mouse after fg: {pane_modes(s)}")
         h.check(s.row(1).startswith("Zumo.exe   not found..."), f"not repainted: {s.capture()!r}")
         s.type("c")
         s.wait_for_text(FIELD + "abc" + "_" * 9)
@@ -94,6 +180,7 @@ def suspend_without_job_control(arguments):
 
 def test(arguments):
     ending_signals(arguments)
+    every_ending_signal(arguments)
     small_window(arguments)
     suspend_and_resume(arguments)
     suspend_without_job_control(arguments)

@@ -2,6 +2,8 @@
 // end in the bytes written to the target.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -190,10 +192,49 @@ TEST(EditorRun, TypicalRunWritesTheSortChoice) {
   auto result = scene.Run("\r" + Times(7, kDown) + "\r" + "Y");
   EXPECT_EQ(result.exitCode, 0) << result.screen;
   EXPECT_EQ(result.tones, 1u);
-  EXPECT_EQ(result.screen, "");  // the write cleared the screen
+  // Said once the write is done, on the screen it left.
+  EXPECT_EQ(result.screen, "New defaults written to Zumo.exe   (BRISKO version 3.1H)\n");
   auto expected = MarkedVersion(scene);
   expected[scene.At(kFieldSort)] = 2;
   EXPECT_EQ(scene.Changes(), expected);
+}
+
+// Another user's file: written all the same (the user said yes), and the
+// last screen says that its date and time could not be kept.
+TEST(EditorRun, AWriteThatCannotKeepTheStampSaysSo) {
+  Scene scene;
+  scene.files.SetOwner(scene.path, geteuid() + 1);
+  scene.files.SetModified(scene.path, {1'000'000'000, 0});
+  auto result = scene.Run("\r" + Times(7, kDown) + "\r" + "Y");
+  EXPECT_EQ(result.exitCode, 0) << result.screen;
+  EXPECT_EQ(result.screen,
+            "New defaults written to Zumo.exe   (BRISKO version 3.1H)\n\n"
+            "Its date and time could not be kept: another user owns the file.\n");
+  EXPECT_FALSE(scene.Changes().empty());
+  EXPECT_GT(scene.files.Modified(scene.path).tv_sec, 1'000'000'000);  // the time of the write
+}
+
+// Another program holds the file while the write question is answered:
+// the write waits for it, saying so on the bottom row past a second, and
+// the row is as it was once the wait is over.
+TEST(EditorRun, AWriteWaitsForAnotherProgramAndSaysSo) {
+  Scene scene;
+  std::string shown;
+  int hold = -1;
+  scene.files.onWait = [&] {
+    shown = testing::Trimmed(testing::RowText(25));
+    scene.files.Release(hold);
+  };
+  testing::RunOptions options;
+  options.directory = "/run";
+  options.onKey = [&](size_t n) {
+    if (n == 16) hold = scene.files.HoldLock(scene.path, false);  // at the write question
+  };
+  auto result = testing::RunProgram({}, "\r" + Times(7, kDown) + "\r" + "Y", options);
+  EXPECT_EQ(result.exitCode, 0) << result.screen;
+  EXPECT_EQ(shown, "Waiting for another program to finish with Zumo.exe...");
+  EXPECT_EQ(result.screen, "New defaults written to Zumo.exe   (BRISKO version 3.1H)\n");
+  EXPECT_FALSE(scene.Changes().empty());
 }
 
 TEST(EditorRun, EscFirstWritesNothing) {

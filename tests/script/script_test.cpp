@@ -1,6 +1,7 @@
 // The long options: the command line that takes them, --show's listing and
 // JSON, --set's checks and writes, --file, and their errors and statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "memory_files.h"
 #include "sample_target.h"
 #include "target_fixture.h"
+#include "platform/pc/exit_status.h"
 
 namespace vantor {
 namespace {
@@ -30,16 +32,25 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
     std::vector<std::string> args;
     RunMode mode;
     bool json;
+    bool names;
     std::string file;                // "" = none
     std::vector<std::string> pairs;
     std::vector<std::string> words;  // left for the DOS-style command line
   };
   const Case cases[] = {
-      {{"--show"}, RunMode::Show, false, "", {}, {}},
-      {{"/NOVICE", "--file", "x y", "/M", "-v"}, RunMode::Interactive, false, "x y", {}, {"/NOVICE", "/M", "-v"}},
-      {{"--file=/M", "--show", "--json"}, RunMode::Show, true, "/M", {}, {}},
-      {{"--set", "sort=by Size", "/M", "--file", "f"}, RunMode::Set, false, "f", {"sort=by Size", "/M"}, {}},
-      {{"--show", "--show"}, RunMode::Show, false, "", {}, {}},
+      {{"--show"}, RunMode::Show, false, false, "", {}, {}},
+      {{"/NOVICE", "--file", "x y", "/M", "-v"}, RunMode::Interactive, false, false, "x y", {},
+       {"/NOVICE", "/M", "-v"}},
+      {{"--file=/M", "--show", "--json"}, RunMode::Show, true, false, "/M", {}, {}},
+      {{"--names", "--show"}, RunMode::Show, false, true, "", {}, {}},
+      {{"--set", "sort=by Size", "/M", "--file", "f"}, RunMode::Set, false, false, "f", {"sort=by Size", "/M"}, {}},
+      {{"--show", "--show"}, RunMode::Show, false, false, "", {}, {}},
+      // "--" ends the long options: what follows are DOS-style words, a
+      // word that looks like a long option too.
+      {{"--", "/NOVICE"}, RunMode::Interactive, false, false, "", {}, {"/NOVICE"}},
+      {{"/M", "--file", "f", "--", "--show", "/I", "--"}, RunMode::Interactive, false, false, "f", {},
+       {"/M", "--show", "/I", "--"}},
+      {{"--set", "sort=1", "--"}, RunMode::Set, false, false, "", {"sort=1"}, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -55,6 +66,7 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
     ASSERT_EQ(TakeLongOptions(argc, argv.data(), options), 0);
     EXPECT_EQ(options.mode, c.mode);
     EXPECT_EQ(options.json, c.json);
+    EXPECT_EQ(options.names, c.names);
     EXPECT_EQ(options.file ? options.file : "", c.file);
     ASSERT_EQ(options.pairCount, static_cast<int>(c.pairs.size()));
     for (int i = 0; i < options.pairCount; ++i) EXPECT_EQ(options.pairs[i], c.pairs[static_cast<size_t>(i)]);
@@ -80,6 +92,14 @@ TEST(LongOptions, CommandLinesRefused) {
       {{"--frob", "--show"}, "vantor: --frob: no such option (see vantor --help)\n"},
       {{"/NOVICE", "--show"}, "vantor: /NOVICE: does not go with --show\n"},
       {{"/I", "--set", "sort=1"}, "vantor: /I: does not go with --set\n"},
+      {{"--names"}, "vantor: --names: goes only with --show\n"},
+      {{"--completions"}, "vantor: --completions: needs a shell: bash, zsh or fish\n"},
+      {{"--completions", "tcsh"}, "vantor: tcsh: no completions for this shell: bash, zsh or fish\n"},
+      {{"--show", "--completions", "bash"}, "vantor: --completions: goes with no other option\n"},
+      {{"--completions", "zsh", "--set", "sort=1"}, "vantor: --set: does not go with --completions\n"},
+      {{"--completions", "fish", "/M"}, "vantor: --completions: goes with no other option\n"},
+      {{"--set", "sort=1", "--", "mask=x"}, "vantor: mask=x: does not go with --set\n"},
+      {{"--show", "--", "--json"}, "vantor: --json: does not go with --show\n"},
   };
   testing::MemoryFiles files;
   for (const Case& c : cases) {
@@ -300,7 +320,7 @@ TEST_F(ScriptTest, ShowErrors) {
       {"the block cut by the end", BuildTarget(shortBlock).bytes, {"--show"}, {}, 100,
        "vantor: ZUMO.EXE: Runtime error 100 at 0003:0800.\n"},
       {"a failed read", sample::SampleTargetBytes(), {"--show"}, {{1, EIO, HostCall::Pread}}, 161,
-       "vantor: ZUMO.EXE: Runtime error 161 at 0003:99A3.\n"},
+       "vantor: ZUMO.EXE: Runtime error 161 at 0003:95ED.\n"},  // the flags' scan reads first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,6 +343,19 @@ TEST_F(ScriptTest, ShowErrors) {
 
 namespace vantor {
 namespace {
+
+// After "--" the words are DOS-style ones: /NOVICE runs its switch, and a
+// word that looks like a long option is one the switch rule ignores.
+TEST_F(ScriptTest, DoubleDashEndsTheLongOptions) {
+  sample::SampleLayout where;
+  sample::SampleTargetBytes(&where);
+  const CommandResult r = RunCommand({"--", "/NOVICE", "--show"}, "y\x1b", {});
+  ASSERT_EQ(r.exitCode, 0) << r.errors << r.transcript;
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.output, "");
+  EXPECT_NE(r.transcript.find("successfully set to INTERMEDIATE mode"), std::string::npos) << r.transcript;
+  EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE")[static_cast<size_t>(where.noviceMarker + 7)], 0);
+}
 
 // A full-screen run given --file works on that file alone: the switches,
 // the read and the write; a file it could not work on is refused before
@@ -385,47 +418,67 @@ std::vector<std::string> LinesOf(const std::string& listing) {
   return lines;
 }
 
-// Every line of --show fed back to --set writes the file as it was (the
-// version takes its mark), keeps its stamp, and --show then shows the same.
+// Every line of --show fed back to --set on the same file changes nothing:
+// no write, no flush, no stamp, no line, status 0. Fed to another copy, the
+// listing makes it show the same (the version taking its mark), and says
+// each setting it changed.
 TEST_F(ScriptTest, RoundTrip) {
   TargetShape odd;  // values a menu would not give
   odd.sortLow = 0xF9, odd.sortHigh = 0xFF;  // -7
   odd.archiver = 3;
-  odd.mask = testing::MaskBytes("\x01*\\\" =", '\xC4');
+  odd.mask = testing::StoredString(12, 200, "\x01*\\\" =", '\xC4');  // a length byte past the places
   odd.colours = std::string("\x8F\x00\xFF", 3) + std::string(21, '\x12');
   odd.flags[1].value = 7;
-  odd.fieldPresent[5] = false;  // no CHKSNOW=
-  const std::string targets[] = {sample::SampleTargetBytes(), BuildTarget(odd).bytes};
-  for (const std::string& original : targets) {
+  odd.snow = 255;
+  const std::string sample = sample::SampleTargetBytes();
+  std::string oddListing;
+  for (const std::string& original : {sample, BuildTarget(odd).bytes}) {
     testing::WriteFileBytes(scene / "ZUMO.EXE", original);
     testing::SetStamp(scene / "ZUMO.EXE", 1'500'000'000, 987'654'321);
     const CommandResult shown = Run({"--show"});
     ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+    oddListing = shown.output;
     std::vector<std::string> args{"--set"};
     for (const std::string& line : LinesOf(shown.output)) args.push_back(line);
-    for (int pass = 1; pass <= 2; ++pass) {
-      SCOPED_TRACE(pass);
-      const CommandResult set = Run(args);
-      ASSERT_EQ(set.exitCode, 0) << set.errors;
-      EXPECT_EQ(set.output, "");
-      EXPECT_EQ(set.errors, "");
-      EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'500'000'000, 987'654'321}));
-      // The first pass marks the version (3.1H becomes M3.1H), the second
-      // finds it marked and changes nothing.
-      std::string expected = original;
-      const size_t version = expected.find("VERn=") + 5;
-      expected.replace(version, 6, "\x05M3.1H");
-      EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == expected);
-      const CommandResult again = Run({"--show"});
-      std::string expectedListing = shown.output;
-      expectedListing.replace(expectedListing.find("version=3.1H\nmarked=no"), 22, "version=M3.1H\nmarked=yes");
-      EXPECT_EQ(again.output, expectedListing);
-      if (pass == 1) {  // the second pass feeds back the marked listing
-        args = {"--set"};
-        for (const std::string& line : LinesOf(again.output)) args.push_back(line);
-      }
-    }
+    const CommandResult set = Run(args);
+    EXPECT_EQ(set.exitCode, 0) << set.errors;
+    EXPECT_EQ(set.output, "");
+    EXPECT_EQ(set.errors, "");
+    EXPECT_EQ(testing::CallsOf(HostCall::Pwrite) + testing::CallsOf(HostCall::Fdatasync) +
+                  testing::CallsOf(HostCall::Futimens),
+              0u);
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
+    EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'500'000'000, 987'654'321}));
+
+    // The listing with the colours in words holds the same values: a no-op too.
+    const CommandResult named = Run({"--show", "--names"});
+    ASSERT_EQ(named.exitCode, 0) << named.errors;
+    const char* prompts = original == sample ? "colour.prompts=yellow on black\n"
+                                             : "colour.prompts=blink white on black\n";
+    EXPECT_NE(named.output.find(prompts), std::string::npos) << named.output;
+    std::vector<std::string> namedArgs{"--set"};
+    for (const std::string& line : LinesOf(named.output)) namedArgs.push_back(line);
+    const CommandResult namedSet = Run(namedArgs);
+    EXPECT_EQ(namedSet.exitCode, 0) << namedSet.errors;
+    EXPECT_EQ(namedSet.output, "");
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == original);
   }
+
+  // The odd copy's listing on the sample.
+  testing::WriteFileBytes(scene / "ZUMO.EXE", sample);
+  testing::SetStamp(scene / "ZUMO.EXE", 1'500'000'000, 987'654'321);
+  std::vector<std::string> args{"--set"};
+  for (const std::string& line : LinesOf(oddListing)) args.push_back(line);
+  const CommandResult set = Run(args);
+  ASSERT_EQ(set.exitCode, 0) << set.errors;
+  const std::string said = "version: 3.1H -> M3.1H\nmarked: no -> yes\nsort: by Name -> -7\n"
+                           "mask: *.* -> \\x01*\\\\\" =";
+  EXPECT_EQ(set.output.substr(0, said.size()), said);
+  EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'500'000'000, 987'654'321}));
+  std::string expectedListing = oddListing;
+  expectedListing.replace(expectedListing.find("version=3.1H\nmarked=no"), 22, "version=M3.1H\nmarked=yes");
+  // The length byte 200 is the odd copy's; the sample's mask takes 12 from the text.
+  EXPECT_EQ(Run({"--show"}).output, expectedListing);
 }
 
 // --set changes the places of the values it names and the version's, nothing
@@ -436,19 +489,27 @@ TEST_F(ScriptTest, SetWritesOnlyWhatItNames) {
   struct Case {
     std::vector<std::string> pairs;
     std::vector<std::pair<int32_t, std::string>> changes;  // file offset, new bytes
+    const char* lines;  // what --set says it changed
   };
   const int32_t block = where.blockPosition;
+  const std::string marked = "version: 3.1H -> M3.1H\nmarked: no -> yes\n";
   const Case cases[] = {
       {{"sort=by Size", "mask=*.TXT"},
-       {{block + 37, std::string("\x03\x00", 2)}, {block + 45, "\x05*.TXT"}, {block + 127, "\x05M3.1H"}}},
+       {{block + 37, std::string("\x03\x00", 2)}, {block + 45, "\x05*.TXT"}, {block + 127, "\x05M3.1H"}},
+       "sort: by Name -> by Size\nmask: *.* -> *.TXT\n"},
       {{"colour.current_file=1e", "mono.picker_text=F0"},
-       {{block + 7 + 10, "\x1E"}, {block + 7 + 18, "\xF0"}, {block + 127, "\x05M3.1H"}}},
-      {{"check_snow=2", "confirm_exit=no", "archiver=PAK"},  // a yes/no byte is stored as 1
-       {{block + 78, "\x01"}, {block + 101, std::string(1, '\0')}, {block + 67, "\x04"}, {block + 127, "\x05M3.1H"}}},
+       {{block + 7 + 10, "\x1E"}, {block + 7 + 18, "\xF0"}, {block + 127, "\x05M3.1H"}},
+       "colour.current_file: 4F -> 1E\nmono.picker_text: 07 -> F0\n"},
+      {{"check_snow=2", "confirm_exit=no", "archiver=PAK"},  // a yes/no byte is stored as given
+       {{block + 78, "\x02"}, {block + 101, std::string(1, '\0')}, {block + 67, "\x04"}, {block + 127, "\x05M3.1H"}},
+       "archiver: PKARC -> PAK\ncheck_snow: no -> 2\nconfirm_exit: yes -> no\n"},
       {{"novice=no", "mse=7"},
-       {{where.noviceMarker + 7, std::string(1, '\0')}, {where.mouseMarker + 4, "\x07"}}},
-      {{"vid=EGA/VGA", "inv=descending"}, {{where.sortDirMarker + 4, "\x01"}}},
-      {{"mask="}, {{block + 45, std::string(1, '\0')}, {block + 127, "\x05M3.1H"}}},  // "*.*" kept after it
+       {{where.noviceMarker + 7, std::string(1, '\0')}, {where.mouseMarker + 4, "\x07"}},
+       "novice: novice -> intermediate\nmse: recognize -> 7\n"},
+      {{"vid=EGA/VGA", "inv=descending"}, {{where.sortDirMarker + 4, "\x01"}},  // vid holds it already
+       "inv: ascending -> descending\n"},
+      {{"mask="}, {{block + 45, std::string(1, '\0')}, {block + 127, "\x05M3.1H"}},  // "*.*" kept after it
+       "mask: *.* -> \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pairs.front());
@@ -462,6 +523,20 @@ TEST_F(ScriptTest, SetWritesOnlyWhatItNames) {
     for (const auto& [at, bytes] : c.changes) expected.replace(static_cast<size_t>(at), bytes.size(), bytes);
     EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == expected);
     EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), (testing::FileStamp{1'400'000'000, 1}));
+    const bool marks = expected.compare(static_cast<size_t>(block + 127), 6, "\x05M3.1H") == 0;
+    EXPECT_EQ(r.output, (marks ? marked : "") + c.lines);
+    // The same again: nothing differs now, nothing is written or said;
+    // --quiet says nothing either way.
+    const CommandResult again = Run(args);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.output, "");
+    EXPECT_EQ(testing::CallsOf(HostCall::Pwrite), 0u);
+    testing::WriteFileBytes(scene / "ZUMO.EXE", original);
+    args.push_back("--quiet");
+    const CommandResult quiet = Run(args);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.output, "");
+    EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == expected);
   }
 
   // --file names the target for --set as for --show.
@@ -493,9 +568,12 @@ TEST_F(ScriptTest, SetRefusesBadPairs) {
       {{"sort"}, "vantor: sort: not a setting: give name=value\n"},
       {{"sort=by Size", "sort=by Date"}, "vantor: sort=by Date: named more than once\n"},
       {{"mask=*.\\q"}, "vantor: mask=*.\\q: a \"\\\" that is not \"\\\\\" or \"\\x\" and two hexadecimal digits\n"},
-      {{"colour.tagged=100", "vid=MDA"},
-       "vantor: colour.tagged=100: takes an attribute of one or two hexadecimal digits, 00 to FF\n"
-       "vantor: vid=MDA: takes EGA/VGA, CGA, yes, no or a number from 0 to 255\n"},
+      {{"colour.tagged=100", "vid=MDA", "mono.border=yellow on light blue"},
+       "vantor: colour.tagged=100: takes an attribute: one or two hexadecimal digits (00 to FF), or colour "
+       "names such as yellow on blue or blink white on red\n"
+       "vantor: vid=MDA: takes EGA/VGA, CGA, yes, no or a number from 0 to 255\n"
+       "vantor: mono.border=yellow on light blue: takes an attribute: one or two hexadecimal digits (00 to FF), "
+       "or colour names such as yellow on blue or blink white on red\n"},
       {{"mask=*.TXT", "sort=by Size", "mse=ignore"},
        "vantor: sort=by Size: the target has no SORT= marker\nvantor: mse=ignore: the target has no MSE= marker\n",
        true},
@@ -526,6 +604,63 @@ TEST_F(ScriptTest, SetRefusesBadPairs) {
   }
 }
 
+// --dry-run beside a real --set, each on its own copy of a target that
+// makes a write go wrong in its own way: the same lines, the same messages,
+// the same status, and the dry run writes nothing at all.
+TEST_F(ScriptTest, ADryRunSaysWhatTheWriteWouldSayAndWritesNothing) {
+  TargetShape old;
+  old.version = testing::VersionBytes("3.1B");
+  TargetShape noSort;
+  noSort.fieldPresent[kFieldSort] = false;
+  TargetShape six;
+  six.version = testing::VersionBytes("100.1H");
+  TargetShape odd;
+  odd.snow = 255;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> pairs;
+    mode_t permissions = 0644;
+    bool anotherOwner = false;
+    int status;
+  };
+  const std::string sample = sample::SampleTargetBytes();
+  const Case cases[] = {
+      {"two values and a flag", sample, {"sort=by Size", "colour.border=1E", "mse=ignore"}, 0644, false, 0},
+      {"what the file holds", sample, {"sort=by Name", "novice=novice"}, 0644, false, 0},
+      {"a read-only copy", sample, {"sort=by Size"}, 0444, false, kExitTargetNotWritable},
+      {"a read-only copy that holds it", sample, {"sort=by Name"}, 0444, false, 0},
+      {"another user's copy", sample, {"sort=by Size"}, 0644, true, kExitStampNotKept},
+      {"too old a version", BuildTarget(old).bytes, {"sort=by Size"}, 0644, false, kExitTargetWrongVersion},
+      {"no SORT= marker", BuildTarget(noSort).bytes, {"sort=by Size", "mask=A"}, 0644, false, kExitBadUsage},
+      {"a version the mark would cut", BuildTarget(six).bytes, {"sort=by Size"}, 0644, false, 0},
+      {"a yes/no byte of 255", BuildTarget(odd).bytes, {"check_snow=255", "direct_video=2"}, 0644, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandResult results[2];
+    for (const bool dry : {true, false}) {
+      testing::WriteFileBytes(scene / "ZUMO.EXE", c.bytes);
+      testing::SetPermissions(scene / "ZUMO.EXE", c.permissions);
+      testing::CurrentMemoryFiles()->SetOwner(scene / "ZUMO.EXE", c.anotherOwner ? geteuid() + 1 : geteuid());
+      std::vector<std::string> args{"--set"};
+      args.insert(args.end(), c.pairs.begin(), c.pairs.end());
+      if (dry) args.push_back("--dry-run");
+      results[dry ? 0 : 1] = Run(args);
+      if (dry) {
+        EXPECT_EQ(testing::CallsOf(HostCall::Pwrite) + testing::CallsOf(HostCall::Fdatasync), 0u);
+        EXPECT_TRUE(ReadFileBytes(scene / "ZUMO.EXE") == c.bytes);
+      }
+    }
+    EXPECT_EQ(results[0].exitCode, c.status) << results[0].errors;
+    EXPECT_EQ(results[1].exitCode, c.status) << results[1].errors;
+    EXPECT_EQ(results[0].output, results[1].output);
+    EXPECT_EQ(results[0].errors, results[1].errors);
+    EXPECT_EQ(results[1].output.empty(), c.status != 0 || std::string(c.what) == "what the file holds" ||
+                                             std::string(c.what) == "a read-only copy that holds it");
+  }
+}
+
 TEST_F(ScriptTest, SetOnATargetThatCannotBeWritten) {
   testing::SetPermissions(scene / "ZUMO.EXE", 0444);
   for (const std::vector<std::string>& args :
@@ -541,7 +676,9 @@ TEST_F(ScriptTest, SetOnATargetThatCannotBeWritten) {
 
 // Every host call of a --set failed in turn: the run either ends as the
 // clean one did, or it ends with a status other than 0 and one line on
-// standard error; the file holds nothing but what the clean run wrote.
+// standard error, and after a failed write a second that says what the file
+// shows: nothing written, or what was; the file holds nothing but what the
+// clean run wrote.
 TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
   const std::string original = sample::SampleTargetBytes();
   const std::vector<std::string> args{"--set", "sort=by Date", "novice=intermediate"};
@@ -552,7 +689,9 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
     options.faults = std::move(faults);
     return Run(args, options);
   };
-  ASSERT_EQ(run({}).exitCode, 0);
+  const CommandResult clean = run({});
+  ASSERT_EQ(clean.exitCode, 0);
+  ASSERT_EQ(clean.output, "version: 3.1H -> M3.1H\nmarked: no -> yes\nsort: by Name -> by Date\nnovice: novice -> intermediate\n");
   const size_t calls = testing::HostCallLog().size();
   const std::string written = ReadFileBytes(scene / "ZUMO.EXE");
   ASSERT_NE(written, original);
@@ -565,19 +704,28 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
     ASSERT_EQ(after.size(), original.size()) << where;
     for (size_t k = 0; k < after.size(); ++k)
       ASSERT_TRUE(after[k] == original[k] || after[k] == written[k]) << where << ": byte " << k;
-    EXPECT_EQ(r.output, "") << where;
+    // The lines come only once the write is done.
+    EXPECT_EQ(r.output, r.exitCode == 0 ? clean.output : "") << where;
     if (r.exitCode == 0) {
       EXPECT_TRUE(after == written) << where << ": status 0 without the write";
       EXPECT_EQ(r.errors, "") << where;
     } else {
       EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
-      EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << where << ": " << r.errors;
+      const size_t firstEnd = r.errors.find('\n');
+      if (firstEnd != r.errors.size() - 1) {
+        const std::string note = r.errors.substr(firstEnd + 1);
+        EXPECT_NE(r.errors.find("Runtime error"), std::string::npos) << where << ": " << r.errors;
+        EXPECT_EQ(note.find('\n'), note.size() - 1) << where << ": " << r.errors;
+        EXPECT_EQ(note.find("nothing written") != std::string::npos, after == original) << where << ": " << note;
+      }
     }
     statuses.insert(r.exitCode);
   }
-  // The look-ups, the reads, the write's look-up and the write itself all
-  // had their turn: not found, not writable, a lost write, runtime errors.
-  for (int status : {0, 90, 92, 75, 161, 160})
+  // The look-up, the read, the write, its flush and the close all had their
+  // turn: not found, and the runtime errors of each. One open holds the
+  // whole --set, so no write is ever lost to a change in between (75).
+  EXPECT_FALSE(statuses.count(kExitWriteLost));
+  for (int status : {0, 90, 161, 160, 162})
     EXPECT_TRUE(statuses.count(status)) << "no faulted run ended with " << status;
 }
 

@@ -61,6 +61,24 @@ TEST(Settings, ValuesReadStoredAndShown) {
       {"colour.prompts", "0x1", false, 0, ""},
       {"colour.prompts", "G0", false, 0, ""},
       {"colour.prompts", "", false, 0, ""},
+      // Colours by name, shown in hexadecimal (--names shows the names).
+      {"colour.prompts", "yellow on blue", true, 0x1E, "1E"},
+      {"colour.prompts", "blink white on red", true, 0xCF, "CF"},
+      {"colour.prompts", "  Light Grey   on  BLACK ", true, 0x07, "07"},
+      {"colour.prompts", "lightblue", true, 0x09, "09"},
+      {"colour.prompts", "bright red on green", true, 0x2C, "2C"},
+      {"colour.prompts", "dark-gray on cyan", true, 0x38, "38"},
+      {"colour.prompts", "bright black on light gray", true, 0x78, "78"},
+      {"colour.prompts", "Blinking yellow", true, 0x8E, "8E"},
+      {"colour.prompts", "yellow on light blue", false, 0, ""},  // a background has three bits
+      {"colour.prompts", "purple", false, 0, ""},
+      {"colour.prompts", "grey", false, 0, ""},  // light or dark: not said
+      {"colour.prompts", "on blue", false, 0, ""},
+      {"colour.prompts", "blink", false, 0, ""},
+      {"colour.prompts", "yellow on", false, 0, ""},
+      {"colour.prompts", "yellow blue", false, 0, ""},
+      {"colour.prompts", "yellow on blue on red", false, 0, ""},
+      {"colour.prompts", "yellowonblue", false, 0, ""},
       {"novice", "novice", true, 1, ""},
       {"novice", "Intermediate", true, 0, "intermediate"},
       {"novice", "no", true, 0, "intermediate"},
@@ -152,6 +170,26 @@ TEST(Settings, TextsAndTheirEscapes) {
   ApplySetting(mask, value, flags);
   EXPECT_EQ(SettingText(mask, flags).View(), "\\x01A\\\\=\\x7F");
   EXPECT_FALSE(ParseSetting(version, "3.1Habc", value, reason));
+}
+
+// Every attribute has a form in words that reads back as the same byte.
+TEST(Settings, ColoursInWordsBothWays) {
+  testing::FreshConsole("");
+  const Setting& prompts = *FindSetting("colour.prompts");
+  FlagReadings flags = {};
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    DefaultsRecord.TargetColours[1] = static_cast<uint8_t>(attribute);
+    const ShortString<80> words = SettingText(prompts, flags, ColourForm::Names);
+    SettingValue value;
+    std::string_view reason;
+    ASSERT_TRUE(ParseSetting(prompts, words.View(), value, reason)) << words.View();
+    EXPECT_EQ(value.number, attribute) << words.View();
+  }
+  DefaultsRecord.TargetColours[1] = 0x1E;
+  EXPECT_EQ(SettingText(prompts, flags, ColourForm::Names).View(), "yellow on blue");
+  DefaultsRecord.TargetColours[1] = 0xF8;
+  EXPECT_EQ(SettingText(prompts, flags, ColourForm::Names).View(), "blink dark grey on light grey");
+  EXPECT_EQ(SettingText(*FindSetting("sort"), flags, ColourForm::Names).View(), "by Name");  // colours only
 }
 
 TEST(Settings, NamesAreTheirOwn) {

@@ -19,6 +19,8 @@ uint32_t calls = 0;
 uint32_t callsOfKind[static_cast<int>(HostCall::Any)] = {};
 uint32_t systemCalls = 0;
 uint32_t directoryCalls = 0;
+HostCallHook callHook;
+bool inHook = false;
 // Descriptors of open directories, so that their close counts as theirs.
 std::vector<int> directories;
 
@@ -29,6 +31,14 @@ bool IsDirectory(int fd) {
 // Counts a call about to be made and finds the fault planned for it.
 const HostFault* Begin(HostCall call) {
   ++calls;
+  if (callHook && !inHook) {
+    // The hook may change or clear itself, and a call it makes through the
+    // table is not hooked again.
+    inHook = true;
+    const HostCallHook hook = callHook;
+    hook(call, calls);
+    inHook = false;
+  }
   const uint32_t ofKind = ++callsOfKind[static_cast<int>(call)];
   switch (call) {
     case HostCall::Open:
@@ -38,6 +48,8 @@ const HostFault* Begin(HostCall call) {
     case HostCall::Fstat:
     case HostCall::Futimens:
     case HostCall::Fcntl:
+    case HostCall::Lock:
+    case HostCall::Fdatasync:
       ++systemCalls;
       break;
     case HostCall::OpenDirectory:
@@ -142,9 +154,21 @@ ssize_t WatchedGetdents64(int fd, void* buffer, size_t size) {
   return End({HostCall::ReadDirectory, fd, 0, size}, fault, result);
 }
 
+int WatchedLock(int fd, int command, struct flock* region) {
+  const HostFault* fault = Begin(HostCall::Lock);
+  const int result = fault && fault->error ? Failed(*fault) : files.lock(fd, command, region);
+  return End({HostCall::Lock, fd}, fault, result);
+}
+
+int WatchedFdatasync(int fd) {
+  const HostFault* fault = Begin(HostCall::Fdatasync);
+  const int result = fault && fault->error ? Failed(*fault) : files.fdatasync(fd);
+  return End({HostCall::Fdatasync, fd}, fault, result);
+}
+
 constexpr HostCallTable kWatch = {
-    WatchedOpen,     WatchedClose, WatchedPread,     WatchedPwrite, WatchedFstat,
-    WatchedStat,     WatchedFutimens, WatchedFcntl,  WatchedGetdents64,
+    WatchedOpen,       WatchedClose,    WatchedPread, WatchedPwrite, WatchedFstat,    WatchedStat,
+    WatchedFutimens,   WatchedFcntl,    WatchedGetdents64, WatchedLock, WatchedFdatasync,
 };
 
 }  // namespace
@@ -152,7 +176,8 @@ constexpr HostCallTable kWatch = {
 const char* HostCallName(HostCall call) {
   static const char* const kNames[] = {"open",  "close",          "pread",      "pwrite",
                                        "fstat", "stat",           "futimens",   "fcntl",
-                                       "open directory", "getdents64", "close directory"};
+                                       "lock",  "fdatasync",      "open directory", "getdents64",
+                                       "close directory"};
   const auto index = static_cast<size_t>(call);
   return index < std::size(kNames) ? kNames[index] : "?";
 }
@@ -185,6 +210,7 @@ uint32_t CallsOf(HostCall kind) {
   return kind == HostCall::Any ? calls : callsOfKind[static_cast<int>(kind)];
 }
 uint32_t SystemCallCount() { return systemCalls; }
+void SetHostCallHook(HostCallHook hook) { callHook = std::move(hook); }
 uint32_t DirectoryCallCount() { return directoryCalls; }
 
 }  // namespace vantor::testing

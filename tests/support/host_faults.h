@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/dos/host_calls.h"
@@ -26,6 +27,8 @@ enum class HostCall : uint8_t {
   Stat,
   Futimens,
   Fcntl,
+  Lock,
+  Fdatasync,
   OpenDirectory,
   ReadDirectory,
   CloseDirectory,
@@ -72,11 +75,20 @@ const std::vector<HostCallRecord>& HostCallLog();
 uint32_t HostCallCount();
 // The calls of one kind.
 uint32_t CallsOf(HostCall kind);
-// The calls on target files: open, fstat, pread, pwrite, futimens, fcntl
-// and close. Not counted here: the stat calls of the name look-up.
+// The calls on target files: open, fstat, pread, pwrite, futimens, fcntl,
+// lock, fdatasync and close. Not counted here: the stat calls of the name
+// look-up.
 uint32_t SystemCallCount();
 // The directory reads of look-ups without regard to case: open, getdents64
 // and close of the directory.
 uint32_t DirectoryCallCount();
+
+// Called before every call the watch passes on (with its kind and its
+// number, from 1, since the counts started), so that a test can act at
+// that moment: change the file as another program would (through
+// MemoryFiles or the file system itself, not through the table). Null:
+// nothing.
+using HostCallHook = std::function<void(HostCall call, uint32_t number)>;
+void SetHostCallHook(HostCallHook hook);
 
 }  // namespace vantor::testing

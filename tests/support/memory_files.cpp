@@ -33,6 +33,15 @@ struct Node {
   std::vector<std::pair<std::string, int>> entries;  // in the order they were made
   timespec modified = {};
   timespec changed = {};
+  uid_t owner = geteuid();
+};
+
+// A lock or a lease held by another program than the run.
+struct Hold {
+  bool held = false;
+  int node = 0;
+  bool exclusive = false;
+  bool lease = false;
 };
 
 struct Descriptor {
@@ -40,6 +49,7 @@ struct Descriptor {
   int node = 0;
   int flags = 0;
   size_t nextEntry = 0;  // getdents64: entries given so far, "." and ".." included
+  short lock = F_UNLCK;  // the whole-file record lock this open file description holds
 };
 
 MemoryFiles* current = nullptr;
@@ -62,6 +72,7 @@ std::vector<std::string_view> PartsOf(std::string_view path) {
 struct MemoryFiles::Tree {
   std::vector<Node> nodes;
   std::vector<Descriptor> descriptors;
+  std::vector<Hold> holds;
   int cwd = 0;
   timespec lastTime = {};
 
@@ -164,7 +175,7 @@ struct MemoryFiles::Tree {
     status->st_ino = static_cast<ino_t>(node + 1);
     status->st_mode = (n.directory ? S_IFDIR : S_IFREG) | n.permissions;
     status->st_nlink = n.linked ? (n.directory ? 2 : 1) : 0;
-    status->st_uid = getuid();
+    status->st_uid = n.owner;
     status->st_gid = getgid();
     status->st_size = static_cast<off_t>(n.directory ? 4096 : n.bytes.size());
     status->st_blksize = 4096;
@@ -178,6 +189,26 @@ struct MemoryFiles::Tree {
     const int index = fd - kFirstDescriptor;
     if (index < 0 || index >= static_cast<int>(descriptors.size()) || !descriptors[index].open) return nullptr;
     return &descriptors[index];
+  }
+
+  // A lock of this kind by `self` (a descriptor index, or -1 for another
+  // program) meets one held by someone else.
+  bool LockConflicts(int node, bool exclusive, int self) const {
+    for (size_t i = 0; i < descriptors.size(); ++i) {
+      const Descriptor& d = descriptors[i];
+      if (!d.open || d.node != node || static_cast<int>(i) == self || d.lock == F_UNLCK) continue;
+      if (exclusive || d.lock == F_WRLCK) return true;
+    }
+    for (const Hold& h : holds)
+      if (h.held && !h.lease && h.node == node && (exclusive || h.exclusive)) return true;
+    return false;
+  }
+
+  bool LeaseConflicts(int node, int access) const {
+    if (access == O_RDONLY) return false;
+    for (const Hold& h : holds)
+      if (h.held && h.lease && h.node == node) return true;
+    return false;
   }
 
   // Throws for the helpers a test calls: their failure is the test's own.
@@ -207,6 +238,13 @@ int MemoryOpen(const char* path, int flags) {
   if (n.directory && access != O_RDONLY) return Fail(EISDIR);
   if ((access == O_RDONLY || access == O_RDWR) && (n.permissions & S_IRUSR) == 0) return Fail(EACCES);
   if ((access == O_WRONLY || access == O_RDWR) && (n.permissions & S_IWUSR) == 0) return Fail(EACCES);
+  if (tree.LeaseConflicts(node, access)) {
+    // The holder is asked to give the lease up; an open that may not wait
+    // is turned away, one that may waits for it.
+    if ((flags & O_NONBLOCK) != 0) return Fail(EWOULDBLOCK);
+    if (current->onWait) current->onWait();
+    if (tree.LeaseConflicts(node, access)) return Fail(EDEADLK);
+  }
   size_t slot = 0;
   while (slot < tree.descriptors.size() && tree.descriptors[slot].open) ++slot;
   if (slot == tree.descriptors.size()) tree.descriptors.emplace_back();
@@ -269,6 +307,8 @@ int MemoryFutimens(int fd, const timespec times[2]) {
   if (d == nullptr) return Fail(EBADF);
   Node& n = tree.nodes[d->node];
   const timespec now = tree.Now();
+  const bool explicitTime = times != nullptr && times[1].tv_nsec != UTIME_NOW && times[1].tv_nsec != UTIME_OMIT;
+  if (explicitTime && n.owner != geteuid()) return Fail(EPERM);  // only the owner sets a time
   if (times == nullptr || times[1].tv_nsec == UTIME_NOW) {
     n.modified = now;
   } else if (times[1].tv_nsec != UTIME_OMIT) {
@@ -328,8 +368,37 @@ ssize_t MemoryGetdents64(int fd, void* buffer, size_t size) {
   return static_cast<ssize_t>(used);
 }
 
+int MemoryLock(int fd, int command, struct flock* region) {
+  MemoryFiles::Tree& tree = T();
+  Descriptor* d = tree.Open(fd);
+  if (d == nullptr) return Fail(EBADF);
+  if (region->l_pid != 0) return Fail(EINVAL);  // open file description locks ask for 0
+  const int self = fd - kFirstDescriptor;
+  const bool exclusive = region->l_type == F_WRLCK;
+  if (command == F_OFD_GETLK) {
+    if (region->l_type != F_UNLCK && tree.LockConflicts(d->node, exclusive, self)) region->l_pid = -1;
+    else region->l_type = F_UNLCK;
+    return 0;
+  }
+  if (command != F_OFD_SETLK && command != F_OFD_SETLKW) return Fail(EINVAL);
+  const int access = d->flags & O_ACCMODE;
+  if ((region->l_type == F_WRLCK && access == O_RDONLY) || (region->l_type == F_RDLCK && access == O_WRONLY))
+    return Fail(EBADF);
+  if (region->l_type != F_UNLCK && tree.LockConflicts(d->node, exclusive, self)) {
+    if (command == F_OFD_SETLK) return Fail(EAGAIN);
+    if (current->onWait) current->onWait();
+    d = tree.Open(fd);
+    if (tree.LockConflicts(d->node, exclusive, self)) return Fail(EDEADLK);
+  }
+  d->lock = region->l_type;
+  return 0;
+}
+
+int MemoryFdatasync(int fd) { return T().Open(fd) == nullptr ? Fail(EBADF) : 0; }
+
 constexpr HostCallTable kMemoryCalls = {
-    MemoryOpen, MemoryClose, MemoryPread, MemoryPwrite, MemoryFstat, MemoryStat, MemoryFutimens, MemoryFcntl, MemoryGetdents64,
+    MemoryOpen,   MemoryClose,      MemoryPread, MemoryPwrite, MemoryFstat,    MemoryStat,
+    MemoryFutimens, MemoryFcntl,    MemoryGetdents64, MemoryLock, MemoryFdatasync,
 };
 
 }  // namespace
@@ -458,6 +527,31 @@ std::string MemoryFiles::CurrentDirectory() const {
       if (node == at) path = "/" + name + path;
   }
   return path.empty() ? "/" : path;
+}
+
+void MemoryFiles::SetOwner(const std::string& path, uid_t owner) {
+  tree_->nodes[tree_->Need(path)].owner = owner;
+}
+
+int MemoryFiles::HoldLock(const std::string& path, bool exclusive) {
+  const int node = tree_->Need(path);
+  if (tree_->LockConflicts(node, exclusive, -1)) throw std::runtime_error("locked already: " + path);
+  tree_->holds.push_back(Hold{true, node, exclusive, false});
+  return static_cast<int>(tree_->holds.size() - 1);
+}
+
+int MemoryFiles::HoldReadLease(const std::string& path) {
+  tree_->holds.push_back(Hold{true, tree_->Need(path), false, true});
+  return static_cast<int>(tree_->holds.size() - 1);
+}
+
+void MemoryFiles::Release(int hold) { tree_->holds.at(static_cast<size_t>(hold)).held = false; }
+
+bool MemoryFiles::LockedByRun(const std::string& path) const {
+  const int node = tree_->Need(path);
+  for (const Descriptor& d : tree_->descriptors)
+    if (d.open && d.node == node && d.lock != F_UNLCK) return true;
+  return false;
 }
 
 int MemoryFiles::OpenDescriptors() const {

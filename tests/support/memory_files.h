@@ -5,14 +5,23 @@
 // errno values. The DOS name rules, the cache piece, the stamps and the
 // look-ups all run as they do on disk: only the calls below them differ.
 //
-// The process is taken to own every file and not to be root: a file
-// without its owner's read or write bit refuses that access. There are no
-// symbolic links, devices or FIFOs; tests of those use the real file system.
+// The process is taken to own every file, unless a test gives one another
+// owner, and not to be root: a file without its owner's read or write bit
+// refuses that access, and only the owner may set a file's times. There
+// are no symbolic links, devices or FIFOs; tests of those use the real file
+// system.
+//
+// Record locks of open file descriptions (F_OFD_SETLK, F_OFD_SETLKW) are
+// kept per descriptor over the whole file, and another program's locks and
+// read leases can be held by the test. A wait that Linux would block in
+// asks the test's wait hook to let the other program go on; a wait that
+// still could not end fails with EDEADLK.
 #pragma once
 
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +59,21 @@ class MemoryFiles {
   std::string CurrentDirectory() const;
   // Descriptors open now (a leak shows here).
   int OpenDescriptors() const;
+
+  // The file's owner (another user than the process: a time set on it
+  // fails with EPERM).
+  void SetOwner(const std::string& path, uid_t owner);
+  // Another program locks the whole file, shared or exclusive; or holds a
+  // read lease on it, which turns away an open for writing (EAGAIN with
+  // O_NONBLOCK). The number releases it.
+  int HoldLock(const std::string& path, bool exclusive);
+  int HoldReadLease(const std::string& path);
+  void Release(int hold);
+  // Whether a lock of the run's (a descriptor of the file) is held on it.
+  bool LockedByRun(const std::string& path) const;
+  // Called where a call would block for another program's lock or lease:
+  // the test lets it go on (releases it) or not.
+  std::function<void()> onWait;
 
   // The nodes and the descriptors, for the host calls (memory_files.cpp).
   struct Tree;

@@ -162,7 +162,9 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::string_view 
   static LongOptions longOptions;
   int argc = static_cast<int>(argv.size()) - 1;
   result.exitCode = TakeLongOptions(argc, argv.data(), longOptions);
-  if (result.exitCode == 0) {
+  if (result.exitCode == 0 && longOptions.mode == RunMode::Completions) {
+    result.exitCode = RunCompletions(longOptions);
+  } else if (result.exitCode == 0) {
     static SilentHost silent;
     const bool script = longOptions.mode != RunMode::Interactive;
     if (script)

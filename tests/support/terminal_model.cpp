@@ -124,6 +124,18 @@ size_t TerminalModel::Escape(std::string_view b, size_t i) {
     case '>':  // keypad modes
       keypadApplication_ = b[i + 1] == '=';
       return i + 2;
+    case 'P':  // a control string (a question to the terminal): up to ST
+    case ']': {
+      const size_t st = b.find("\x1b\\", i + 2), bell = b.find('\a', i + 2);
+      const size_t after = std::min(st == std::string_view::npos ? b.size() + 1 : st + 2,
+                                    bell == std::string_view::npos ? b.size() + 1 : bell + 1);
+      if (after > b.size()) {
+        Fail("control string cut short");
+        return b.size();
+      }
+      questions_.emplace_back(b.substr(i, after - i));
+      return after;
+    }
     case '[':
       break;
     default:
@@ -187,6 +199,10 @@ void TerminalModel::Csi(const std::string& parameters, const std::string& interm
     return;
   }
   if (final == 't') return;  // window operations
+  if (final == 'c' && (n.empty() || n[0] <= 0)) {  // device attributes asked
+    questions_.push_back("CSI c");
+    return;
+  }
   pendingWrap_ = false;
   const int count = arg(0);
   switch (final) {

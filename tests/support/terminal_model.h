@@ -57,6 +57,9 @@ class TerminalModel {
   // Bytes or sequences it did not understand, and erases made while the pen
   // had underline or reverse set (terminals differ in what those fill with).
   const std::vector<std::string>& errors() const { return errors_; }
+  // The questions asked of the terminal: control strings whole, and
+  // "CSI c" for the device attributes.
+  const std::vector<std::string>& questions() const { return questions_; }
 
  private:
   using Row = std::array<ShownCell, kScreenColumns>;
@@ -92,6 +95,7 @@ class TerminalModel {
   long erased_ = 0;
   std::string lastGlyph_ = " ";
   std::vector<std::string> errors_;
+  std::vector<std::string> questions_;
 };
 
 // The UTF-8 form of a PC character as a terminal shows it (0 and 255 blank).

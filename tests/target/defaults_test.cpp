@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 #include "platform/pc/console.h"
@@ -265,6 +266,12 @@ TEST_F(DefaultsTest, VersionMark) {
       {testing::StoredString(6, 3, "3.1Hyz"), testing::StoredString(6, 4, "M3.1yz")},  // places kept
       {testing::StoredString(6, 255, "3.1H\0\0"), testing::StoredString(6, 6, "M3.1H\0")},
       {testing::VersionBytes("M3.1H"), testing::VersionBytes("M3.1H")},  // not written again
+      {testing::VersionBytes("10.1Hx"), testing::VersionBytes("M10.1H")},
+      {testing::VersionBytes("ABCDEF"), testing::VersionBytes("MABCDE")},  // no "." to test
+      // The mark would push the letter the check reads out of the six
+      // places (M100.1), and the file would be refused afterwards: left as
+      // it is.
+      {testing::VersionBytes("100.1H"), testing::VersionBytes("100.1H")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stored));
@@ -275,6 +282,9 @@ TEST_F(DefaultsTest, VersionMark) {
     ASSERT_EQ(Write(), -1);
     const std::string bytes = ReadFileBytes(File());
     EXPECT_EQ(bytes.substr(static_cast<size_t>(target.valueAt[8]), 7), c.written);
+    TargetFile again = target;
+    again.bytes = bytes;
+    EXPECT_EQ(Read(again), -1);  // what was written is still taken
   }
 
   // A version still marked is left in the file as it is, whatever the record
@@ -382,24 +392,55 @@ TEST_F(DefaultsTest, TheWriteChecksEveryByteThatWasRead) {
   }
 }
 
-// The disk fills up halfway through the write: what went into the file
-// stays, and the run ends with 101.
-TEST_F(DefaultsTest, FailedWriteEndsTheRunWithoutRollback) {
-  const TargetFile target = BuildTarget();
-  ASSERT_EQ(Read(target), -1);
-  DefaultsRecord.TargetColours[1] = 0x4E;
-  DefaultsRecord.TargetColours[2] = 0x4E;
-  // The write of the values' span takes half of it; the rest finds no room.
-  testing::ArmHostFaults({{1, 0, testing::HostCall::Pwrite}, {2, ENOSPC, testing::HostCall::Pwrite}});
-  EXPECT_EQ(Write(), 101);
-  const std::string bytes = ReadFileBytes(File());
-  EXPECT_EQ(bytes.size(), target.bytes.size());
-  const size_t first = static_cast<size_t>(target.valueAt[1]);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[first]), 0x4E);  // in the half that was written
-  EXPECT_EQ(static_cast<uint8_t>(bytes[first + 1]), 0x4E);
-  const size_t spanEnd = static_cast<size_t>(target.valueAt[kFieldVersion] + 7);
-  EXPECT_EQ(bytes.substr(spanEnd - 10), target.bytes.substr(spanEnd - 10));  // in the half that was not
-  EXPECT_NE(RowText(1).find("Runtime error 101 at 0008:"), std::string::npos);
+// A write that fails partway: the values that went into the file stay, the
+// run ends with the error's number, and the line after the report says
+// which values reached the file and which did not, as the file shows. The
+// changed values are three runs of bytes: colours 1 and 2, the archiver,
+// and the version's mark.
+TEST_F(DefaultsTest, AWriteThatFailsPartwaySaysWhatReachedTheFile) {
+  using testing::HostCall;
+  struct Case {
+    const char* what;
+    std::vector<testing::HostFault> faults;
+    int code;
+    int coloursWritten;  // of the two changed slots
+    bool archiverWritten, versionWritten;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"the first write finds no room", {{1, ENOSPC, HostCall::Pwrite}}, 101, 0, false, false,
+       "Zumo.exe   nothing written."},
+      {"the first write falls short, the rest finds no room",
+       {{1, 0, HostCall::Pwrite}, {2, ENOSPC, HostCall::Pwrite}}, 101, 1, false, false,
+       "Zumo.exe   partly written: Colors cut short; ARC Utilities and Version not written."},
+      {"the second write meets a device error", {{2, EIO, HostCall::Pwrite}}, 160, 2, false, false,
+       "Zumo.exe   partly written: Colors written; ARC Utilities and Version not written."},
+      {"the last write finds no room", {{3, ENOSPC, HostCall::Pwrite}}, 101, 2, true, false,
+       "Zumo.exe   partly written: Colors and ARC Utilities written; Version not written."},
+      {"the flush fails", {{1, EIO, HostCall::Fdatasync}}, 160, 2, true, true,
+       "Zumo.exe   written, but perhaps not kept by the device: Colors, ARC Utilities and Version."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TargetFile target = BuildTarget();
+    ASSERT_EQ(Read(target), -1);
+    DefaultsRecord.TargetColours[1] = 0x4E;
+    DefaultsRecord.TargetColours[2] = 0x4E;
+    DefaultsRecord.ArcUtility = 4;
+    testing::ArmHostFaults(c.faults);
+    EXPECT_EQ(Write(), c.code);
+    const std::string bytes = ReadFileBytes(File());
+    std::string expected = target.bytes;
+    const auto colours = static_cast<size_t>(target.valueAt[kFieldColours]);
+    for (int k = 0; k < c.coloursWritten; ++k) expected[colours + static_cast<size_t>(k)] = 0x4E;
+    if (c.archiverWritten) expected[static_cast<size_t>(target.valueAt[kFieldArchiver])] = 4;
+    if (c.versionWritten)
+      expected.replace(static_cast<size_t>(target.valueAt[kFieldVersion]), 6, "\x05M3.1H");
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(Trimmed(RowText(1)).substr(0, 20), "Runtime error " + std::to_string(1000 + c.code).substr(1) + " at");
+    const std::string said = Trimmed(RowText(2) + RowText(3));  // a long line goes on in row 3
+    EXPECT_EQ(said, c.line);
+  }
 }
 
 }  // namespace

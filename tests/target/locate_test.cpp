@@ -132,15 +132,47 @@ TEST(LocateFile, WithoutPathOnlyTheFirstTwoPlaces) {
   EXPECT_EQ(found, DosForm(scene / "bin/") + "Zumo.exe  ");
 }
 
-TEST(LocateFile, OverlongPathEntryIsPassedOver) {
-  TargetScene scene;
-  std::string longEntry = "x" + std::string(300, 'y');
-  scene.SetEnvironment({"PATH=" + longEntry + ":p3"});
-  scene.Console("");
-  Make(scene, "file:p3/ZUMO.EXE");
-  FileName found = TargetFileName;
-  EXPECT_TRUE(LocateFile(found, found));
-  EXPECT_EQ(found, "p3\\Zumo.exe  ");
+// Places longer than a DOS name or the environment block can hold are
+// searched all the same: the installer's own directory past 100 bytes, a
+// PATH entry past 255, and entries that lie past the block's 32 000 bytes.
+// What the look-up returns is the place in DOS form and the name, cut to 255
+// characters, and the operations that follow open the file at that place.
+TEST(LocateFile, LongPlacesAreSearched) {
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(100, 'f');
+  std::string manyEntries;
+  for (int i = 0; i < 3000; ++i) manyEntries += "/nonexistent/" + std::to_string(10000 + i) + ":";
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;  // "@" stands for the scratch directory
+    std::string own;                       // the installer's path
+    std::string at;                        // where the target is
+  };
+  const Case cases[] = {
+      {"an own directory of 350 bytes", {"PATH="}, "@/" + deep + "/vantor", deep},
+      {"a PATH entry of 350 bytes", {"PATH=/nonexistent:@/" + deep}, "/nonexistent/vantor", deep},
+      {"a PATH entry past byte 32 000", {"PATH=" + manyEntries + "@/p"}, "/nonexistent/vantor", "p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TargetScene scene;
+    auto here = [&](std::string text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+        text.replace(at, 1, scene.path());
+      return text;
+    };
+    std::vector<std::string> environment;
+    for (const std::string& e : c.environment) environment.push_back(here(e));
+    scene.SetEnvironment(environment, here(c.own));
+    scene.Console("");
+    std::filesystem::create_directories(scene / c.at);
+    BuildTarget().WriteTo(scene / (c.at + "/ZUMO.EXE"));
+    FileName found = TargetFileName;
+    ASSERT_TRUE(LocateFile(found, found));
+    const std::string shown = DosForm(scene / (c.at + "/")) + "Zumo.exe  ";
+    EXPECT_EQ(found, shown.substr(0, 255));
+    EXPECT_EQ(CatchEnd([] { ReadDefaults(); }), -1) << RowText(1);
+    EXPECT_EQ(BlockPosition, BuildTarget().blockPosition);
+  }
 }
 
 // The prompt, with the screen looked at while the first key is awaited.

@@ -193,7 +193,8 @@ TEST(PausedWrite, OnlyAFileThatStillHoldsWhatWasReadIsWritten) {
 
       if (c.outcome == Outcome::Written) {
         EXPECT_EQ(ran.code, q == Question::Switch ? -1 : 0);
-        EXPECT_EQ(ran.line, q == Question::Switch ? "ZUMO.EXE   successfully set to INTERMEDIATE mode" : "");
+        EXPECT_EQ(ran.line, q == Question::Switch ? "ZUMO.EXE   successfully set to INTERMEDIATE mode"
+                                                  : "New defaults written to Zumo.exe   (BRISKO version 3.1H)");
       } else {
         EXPECT_EQ(ran.code, kExitWriteLost);
         EXPECT_EQ(ran.line, LostLine(q, c.outcome));

@@ -2,6 +2,7 @@
 // byte a "Y" flips with the file's stamp kept, the outcome line, the refusal
 // of a target without the marker, and the whole program run with a switch.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -158,6 +159,19 @@ TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {
   EXPECT_EQ(ReadFileBytes(scene / "ZUMO.EXE"), expected);
   EXPECT_EQ(StampOf(scene / "ZUMO.EXE"), stamp);
   EXPECT_GE(result.tones, 1u);
+}
+
+// Another user's file: the flag is written (the user said yes), and the
+// line under the outcome says that its date and time could not be kept.
+TEST(SettingSwitch, AWriteThatCannotKeepTheStampSaysSo) {
+  TargetScene scene(testing::SceneFiles::Memory);
+  BuildTarget().WriteTo(scene / "ZUMO.EXE");
+  testing::CurrentMemoryFiles()->SetOwner(scene / "ZUMO.EXE", geteuid() + 1);
+  scene.Console("y");
+  EXPECT_EQ(CatchEnd([] { SettingSwitch(kNoviceSwitch); }), -1);
+  EXPECT_EQ(Trimmed(RowText(4)), "ZUMO.EXE   successfully set to INTERMEDIATE mode");
+  EXPECT_EQ(Trimmed(RowText(5)), "Its date and time could not be kept: another user owns the file.");
+  EXPECT_NE(ReadFileBytes(scene / "ZUMO.EXE"), BuildTarget().bytes);
 }
 
 TEST(SwitchRun, AnsweredWithEnterLeavesTheFileAlone) {

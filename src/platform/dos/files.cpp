@@ -26,29 +26,41 @@ namespace {
 
 uint16_t LocationOf(const DosFile& f) { return static_cast<uint16_t>(f.position & 0xFFFF); }
 
-// Closes the descriptor after sending what is pending; the requested stamp is
-// applied only when every write went through. The signals held since the
-// first write come back once the file is closed. 0 or a DOS error number.
+// Closes the descriptor after committing what is pending: the runs that
+// differ, then, when anything went into the file, the flush of its data and
+// the stamp asked for (only when every write went through). The signals held
+// since the first write come back once the file is closed. 0 or a DOS error
+// number. The piece stays, so that a failure can say what reached the file.
 int Release(DosFile& f, bool applyStamp) {
   if (f.fd < 0) return 0;
   int error = SendPendingWrites(f);
-  if (applyStamp && error == 0) ApplyPendingStamp(f);
+  if (error == 0 && f.sent) {
+    const HostCallTable& host = HostCalls();
+    // A file that cannot be flushed (a special file) has nothing to lose.
+    if (RetryInterrupted([&] { return host.fdatasync(f.fd); }) != 0 && errno != EINVAL) {
+      error = DosErrorOf(errno, HostAccess::Write);
+      f.flushFailed = true;
+    }
+  }
+  if (applyStamp && error == 0 && f.sent) ApplyPendingStamp(f);
   // An interrupted close has closed the descriptor all the same.
   if (HostCalls().close(f.fd) != 0 && error == 0 && errno != EINTR)
     error = DosErrorOf(errno, HostAccess::Close);
   f.fd = -1;
   f.stampPending = false;
-  DropPiece(f);
+  f.pending = false;
   EndWriteSection(f);
   return error;
 }
 
 // Ends the run with a failed file operation. Pending writes go into the file
-// first and the file is closed, without the stamp asked for.
+// first and the file is closed, without the stamp asked for; the report
+// then says what of the writes reached the file.
 [[noreturn]] void Fail(DosFile& f, int error, DosService service) {
   const uint16_t location = service == DosService::OpenTargetFile ? 0 : LocationOf(f);
+  const bool writing = f.sent || PieceDiffers(f);
   Release(f, false);
-  RuntimeError(error, service, location);
+  RuntimeError(error, service, location, writing ? &f : nullptr);
 }
 
 // Makes f (which holds nothing) the file of this open.
@@ -58,9 +70,13 @@ void Adopt(DosFile& f, const OpenedTarget& opened) {
   f.size = opened.status.st_size;
   f.device = opened.status.st_dev;
   f.inode = opened.status.st_ino;
+  f.owner = opened.status.st_uid;
   f.openedTime = opened.status.st_mtim;
   f.openedTimeCurrent = true;
   f.readOnly = opened.readOnly;
+  const size_t length = opened.path.size() < sizeof f.path ? opened.path.size() : 0;  // too long: not known
+  opened.path.copy(f.path, length);
+  f.path[length] = '\0';
 }
 
 // Takes what a look-up opened into f, which holds no descriptor then.
@@ -77,8 +93,8 @@ void Reset(DosFile& f) {
   f.position = 0;
   f.size = 0;
   DropPiece(f);
-  f.writeStart = 0;
-  f.writeLength = 0;
+  f.sent = false;
+  f.flushFailed = false;
   f.nonBlocking = false;
   f.openedTime = {};
   f.openedTimeCurrent = false;
@@ -88,8 +104,10 @@ void Reset(DosFile& f) {
   f.pendingTime = {};
   f.device = 0;
   f.inode = 0;
+  f.owner = 0;
   f.probed = false;
   f.readOnly = false;
+  f.path[0] = '\0';
 }
 
 }  // namespace
@@ -107,6 +125,15 @@ bool TryOpen(DosFile& f, const FileName& name, FileAccess access) {
   Reset(f);
   OpenedTarget opened;
   if (!LookUpTarget(name, opened, access)) return false;
+  TakeProbe(f, opened);
+  return true;
+}
+
+bool TryOpenIn(DosFile& f, std::string_view directory, const FileName& name, const FileName& shown,
+               FileAccess access) {
+  Reset(f);
+  OpenedTarget opened;
+  if (!LookUpTargetIn(directory, name, shown, opened, access)) return false;
   TakeProbe(f, opened);
   return true;
 }
@@ -132,8 +159,16 @@ PathKind KindOfHostPath(const char* path) {
   struct stat status = {};
   const HostCallTable& host = HostCalls();
   if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+    // A loop of symbolic links leads nowhere: nothing is there.
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? PathKind::Missing : PathKind::Unknown;
   return S_ISREG(status.st_mode) ? PathKind::Regular : PathKind::NotRegular;
+}
+
+bool SameFileAt(const char* path, const FileIdentity& identity) {
+  struct stat status = {};
+  const HostCallTable& host = HostCalls();
+  if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return false;
+  return static_cast<uint64_t>(status.st_dev) == identity.device && static_cast<uint64_t>(status.st_ino) == identity.inode;
 }
 
 bool HostPathOfName(const FileName& name, HostPath& path) {
@@ -191,8 +226,22 @@ void CloseFile(DosFile& f) {
   }
   if (f.fd < 0) Fail(f, kErrorFileNotOpen, DosService::CloseFile);
   const uint16_t location = LocationOf(f);
-  if (int error = Release(f, true)) RuntimeError(error, DosService::CloseFile, location);
+  const bool writing = f.sent || PieceDiffers(f);
+  if (int error = Release(f, true)) RuntimeError(error, DosService::CloseFile, location, writing ? &f : nullptr);
+  DropPiece(f);
 }
+
+bool Writable(const DosFile& f) { return f.fd >= 0 && !f.readOnly; }
+
+bool TooLargeForPositions(const DosFile& f) { return f.size >= kAddressLimit; }
+
+bool WriteReached(const DosFile& f, int64_t at) {
+  if (f.cacheStart < 0 || at < f.cacheStart || at >= f.cacheStart + f.cacheLength) return true;
+  const auto i = static_cast<int32_t>(at - f.cacheStart);
+  return i < f.fileLength && f.cache[i] == f.fileBytes[i];
+}
+
+bool WritesFlushed(const DosFile& f) { return !f.flushFailed; }
 
 FileIdentity IdentityOf(const DosFile& f) {
   if (f.fd < 0 && !f.probed) return FileIdentity{};

@@ -22,9 +22,12 @@ int PosixStat(const char* path, struct stat* status) { return ::stat(path, statu
 int PosixFutimens(int fd, const timespec times[2]) { return ::futimens(fd, times); }
 int PosixFcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 ssize_t PosixGetdents64(int fd, void* buffer, size_t size) { return ::getdents64(fd, buffer, size); }
+int PosixLock(int fd, int command, struct flock* region) { return ::fcntl(fd, command, region); }
+int PosixFdatasync(int fd) { return ::fdatasync(fd); }
 
 constexpr HostCallTable kPosixCalls = {
-    PosixOpen, PosixClose, PosixPread, PosixPwrite, PosixFstat, PosixStat, PosixFutimens, PosixFcntl, PosixGetdents64,
+    PosixOpen,       PosixClose, PosixPread,     PosixPwrite, PosixFstat, PosixStat, PosixFutimens, PosixFcntl,
+    PosixGetdents64, PosixLock,  PosixFdatasync,
 };
 
 HostCallTable current = kPosixCalls;

@@ -11,6 +11,7 @@
 // directly, once, since a descriptor is gone even when its close fails.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -32,6 +33,10 @@ struct HostCallTable {
   int (*fcntl)(int fd, int command, int argument);  // F_GETFL, F_SETFL
   // Linux's getdents64: dirent64 records of an open directory.
   ssize_t (*getdents64)(int fd, void* buffer, size_t size);
+  // fcntl's record locks of an open file description: F_OFD_SETLK,
+  // F_OFD_SETLKW (which waits), F_OFD_GETLK.
+  int (*lock)(int fd, int command, struct flock* region);
+  int (*fdatasync)(int fd);
 };
 
 // The table the calls go through.

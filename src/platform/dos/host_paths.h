@@ -14,10 +14,14 @@ bool TryOpenHostFile(DosFile& f, const char* path, FileAccess access);
 
 // What stands at a Linux path (symbolic links followed), for the messages
 // of a run given --file: nothing (the path or a directory of it is
-// missing), something other than a regular file, a regular file, or not
+// missing, or it is a loop of symbolic links), something other than a regular file, a regular file, or not
 // known (the stat failed otherwise: the open will say why).
 enum class PathKind : uint8_t { Missing, NotRegular, Regular, Unknown };
 PathKind KindOfHostPath(const char* path);
+
+// Whether a Linux path names the file of this identity (symbolic links
+// followed), as a stat of it says; false when nothing is there.
+bool SameFileAt(const char* path, const FileIdentity& identity);
 
 // The Linux path a DOS name resolves to, as an open of it would resolve it
 // in this run: the file a look-up of that name finds. False when it

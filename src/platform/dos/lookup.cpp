@@ -12,6 +12,7 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/names.h"
 #include "platform/dos/host_calls.h"
+#include "platform/dos/locks.h"
 #include "platform/dos/runtime_error.h"
 #include "platform/pc/ascii.h"
 
@@ -28,6 +29,51 @@ struct LookUp {
   OpenedTarget opened;
 };
 LookUp lastLookUp;
+
+// The names a look-up made of a Linux directory and a DOS name (the
+// directory in DOS form, "\" and the name, as the screens show it), with the
+// host path each stands for: such a name may be longer than a DOS name can
+// be, or its directory hold characters DOS names change, so it is opened by
+// this path and never by its DOS form.
+struct Alias {
+  bool used = false;
+  std::string name;
+  std::string hostPath;
+};
+Alias aliases[8];
+int nextAlias = 0;
+
+// The host path a DOS name stands for: the one it was made of, else what
+// the name rules give.
+std::string HostPathFor(const FileName& name) {
+  for (const Alias& alias : aliases)
+    if (alias.used && alias.name == name.View()) return alias.hostPath;
+  return HostPathOf(name.View());
+}
+
+void RememberAlias(const FileName& name, std::string hostPath) {
+  Alias* slot = nullptr;
+  for (Alias& alias : aliases)
+    if (alias.used && alias.name == name.View()) slot = &alias;
+  if (slot == nullptr) {
+    slot = &aliases[nextAlias];
+    nextAlias = (nextAlias + 1) % static_cast<int>(std::size(aliases));
+  }
+  *slot = Alias{true, std::string(name.View()), std::move(hostPath)};
+}
+
+// A DOS name as the part of a host path below a directory: the name rules
+// but for the drive, which in DOS too is only text once a directory stands
+// before it.
+std::string HostTailOf(std::string_view dosName) {
+  std::string_view name = dosName.substr(0, dosName.find('\0'));
+  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string out(name);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
 
 // The host paths names have opened in this run, under the name's host path
 // with its letters in one case, as DOS tells names apart.
@@ -76,19 +122,40 @@ int Resolve(const std::string& hostPath, const std::string& key, std::string& pa
 // A regular file, with its owner's write bit for reading and writing: what
 // DOS would open (the bit missing is its read-only attribute).
 bool Openable(const struct stat& status, FileAccess access) {
-  return S_ISREG(status.st_mode) && (access == FileAccess::ReadOnly || (status.st_mode & S_IWUSR) != 0);
+  return S_ISREG(status.st_mode) && (access != FileAccess::ReadWrite || (status.st_mode & S_IWUSR) != 0);
+}
+
+// What an open for reading and writing meets in a file that may only be read.
+bool RefusesWriting(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
+
+// Opens the host path with these flags, waiting for a lease another program
+// holds on it. The descriptor, or -1 with errno set.
+int OpenWaitingForLease(const std::string& path, int flags, bool& nonBlocking) {
+  const HostCallTable& host = HostCalls();
+  int fd = -1;
+  nonBlocking = true;
+  const int error = WaitWhileBusy(path, [&](bool block) {
+    nonBlocking = !block;
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), block ? flags : flags | O_NONBLOCK); });
+    return fd >= 0 ? 0 : errno;
+  });
+  errno = error;
+  return fd;
 }
 
 // Opens the host path, a file found Openable a moment ago, and checks with
 // its fstat that it still is. 0 or a DOS error number.
-int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
+int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened, const struct stat& found) {
   const HostCallTable& host = HostCalls();
-  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
+  const int readOnlyFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+  const int readWriteFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+  bool readOnly = access == FileAccess::ReadOnly ||
+                  (access == FileAccess::ReadWriteElseRead && (found.st_mode & S_IWUSR) == 0);
   bool nonBlocking = true;
-  int fd = RetryInterrupted([&] { return host.open(path.c_str(), flags | O_NONBLOCK); });
-  if (fd < 0 && errno == EAGAIN) {
-    nonBlocking = false;
-    fd = RetryInterrupted([&] { return host.open(path.c_str(), flags); });
+  int fd = OpenWaitingForLease(path, readOnly ? readOnlyFlags : readWriteFlags, nonBlocking);
+  if (fd < 0 && !readOnly && access == FileAccess::ReadWriteElseRead && RefusesWriting(errno)) {
+    readOnly = true;
+    fd = OpenWaitingForLease(path, readOnlyFlags, nonBlocking);
   }
   if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
   struct stat now = {};
@@ -99,9 +166,12 @@ int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened) {
     host.close(fd);
     return error;
   }
-  opened = OpenedTarget{fd, nonBlocking, access == FileAccess::ReadOnly, now};
+  opened = OpenedTarget{fd, nonBlocking, readOnly, now, path};
   return 0;
 }
+
+// The errors of a look-up that are the process's, not the file's.
+bool OwnLimit(int error) { return error == 4 || error == 8; }
 
 bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, OpenedTarget& opened) {
   if (!lastLookUp.valid || lastLookUp.hostPath != hostPath || lastLookUp.access != access ||
@@ -117,13 +187,13 @@ bool TakeRemembered(bool hostPath, std::string_view name, FileAccess access, Ope
 }  // namespace
 
 int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
-  const std::string hostPath = HostPathOf(name.View());
+  const std::string hostPath = HostPathFor(name);
   const std::string key = KeyOf(hostPath);
   std::string path;
   struct stat status = {};
   if (int error = Resolve(hostPath, key, path, status)) return error;
   if (!Openable(status, access)) return kErrorAccessDenied;
-  if (int error = OpenPath(path, access, opened)) return error;
+  if (int error = OpenPath(path, access, opened, status)) return error;
   Remember(key, path);
   return 0;
 }
@@ -134,25 +204,40 @@ int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   const HostCallTable& host = HostCalls();
   if (RetryInterrupted([&] { return host.stat(path, &status); }) != 0) return DosErrorOf(errno, HostAccess::Open);
   if (!Openable(status, access)) return kErrorAccessDenied;
-  return OpenPath(path, access, opened);
+  return OpenPath(path, access, opened, status);
 }
 
 int ResolvedPathOf(const FileName& name, std::string& path) {
-  const std::string hostPath = HostPathOf(name.View());
+  const std::string hostPath = HostPathFor(name);
   struct stat status = {};
   return Resolve(hostPath, KeyOf(hostPath), path, status);
 }
 
 bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenTarget(name, opened, access) != 0) return false;
+  if (const int error = OpenTarget(name, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, false, access, std::string(name.View()), opened};
   return true;
 }
 
+bool LookUpTargetIn(std::string_view directory, const FileName& name, const FileName& shown, OpenedTarget& opened,
+                    FileAccess access) {
+  std::string hostPath(directory);
+  if (!hostPath.empty() && hostPath.back() != '/') hostPath += '/';
+  hostPath += HostTailOf(name.View());
+  RememberAlias(shown, std::move(hostPath));
+  return LookUpTarget(shown, opened, access);
+}
+
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access) {
   ForgetLookUp();
-  if (OpenHostTarget(path, opened, access) != 0) return false;
+  if (const int error = OpenHostTarget(path, opened, access)) {
+    if (OwnLimit(error)) RuntimeError(error, DosService::TryOpen, 0);
+    return false;
+  }
   lastLookUp = LookUp{true, true, access, std::string(path), opened};
   return true;
 }
@@ -174,6 +259,8 @@ void ForgetLookUp() {
 void ForgetResolutions() {
   for (Resolution& r : resolutions) r = Resolution{};
   nextResolution = 0;
+  for (Alias& alias : aliases) alias = Alias{};
+  nextAlias = 0;
 }
 
 }  // namespace vantor

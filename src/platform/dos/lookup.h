@@ -25,6 +25,7 @@ struct OpenedTarget {
   bool nonBlocking = false;  // opened with O_NONBLOCK (see OpenTarget)
   bool readOnly = false;     // opened for reading only
   struct stat status = {};
+  std::string path;          // the host path it was opened at
 };
 
 // Opens the regular file `name` resolves to for reading and writing. A name
@@ -39,10 +40,13 @@ struct OpenedTarget {
 // fstat after it refuses it. On a regular file the flag changes nothing, so
 // it stays; a transfer that ever answers EAGAIN clears it and goes on
 // (piece_cache.h). An open refused with EAGAIN (a lease another
-// process holds) is made again without it, waiting as any open would.
+// process holds, which the kernel now asks it to give up) is made again
+// until the lease is gone, as locks.h waits.
 //
 // With FileAccess::ReadOnly the file is opened for reading only and needs
-// no write bit.
+// no write bit; with FileAccess::ReadWriteElseRead it is opened for reading
+// and writing when it has the bit and the open allows it, else for reading
+// only.
 int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access = FileAccess::ReadWrite);
 // The same for a Linux path taken as it stands: no name rules, and no
 // memory of what it resolved to.
@@ -52,6 +56,11 @@ int OpenHostTarget(const char* path, OpenedTarget& opened, FileAccess access);
 // Any failure is false.
 bool LookUpTarget(const FileName& name, OpenedTarget& opened, FileAccess access = FileAccess::ReadWrite);
 bool LookUpHostTarget(const char* path, OpenedTarget& opened, FileAccess access);
+// The look-up's test of a DOS name in a Linux directory taken as it stands,
+// under the name `shown` (the directory in DOS form, "\" and the name),
+// which from then on in this run stands for that host path, however long.
+bool LookUpTargetIn(std::string_view directory, const FileName& name, const FileName& shown, OpenedTarget& opened,
+                    FileAccess access);
 
 // The descriptor the last look-up opened under this very name (a DOS name,
 // or a Linux path for the host forms) with this access, handed over once
@@ -67,7 +76,8 @@ int ResolvedPathOf(const FileName& name, std::string& path);
 // Closes the descriptor of a look-up that no open took.
 void ForgetLookUp();
 
-// Forgets the files the names resolved to (a new run).
+// Forgets the files the names resolved to, and the names made of a
+// directory (a new run).
 void ForgetResolutions();
 
 }  // namespace vantor

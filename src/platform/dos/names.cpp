@@ -27,8 +27,9 @@ std::string Join(const std::string& directory, std::string_view part) {
 }
 
 // Unread: the directory could not be read through, so the name is missing
-// for this look-up only.
-enum class ScanResult { Found, Missing, Unread, NotDirectory };
+// for this look-up only. Exhausted: the process has no descriptor or memory
+// left to read it with (errno says which).
+enum class ScanResult { Found, Missing, Unread, NotDirectory, Exhausted };
 
 // stat through the host's table; 0 or the errno value.
 int StatOf(const std::string& path, struct stat& status) {
@@ -42,7 +43,10 @@ ScanResult ScanDirectory(const std::string& directory, std::string_view part, st
   const HostCallTable& host = HostCalls();
   const char* path = directory.empty() ? "." : directory.c_str();
   const int fd = RetryInterrupted([&] { return host.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Unread;
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) return ScanResult::Exhausted;
+    return errno == ENOTDIR ? ScanResult::NotDirectory : ScanResult::Unread;
+  }
   alignas(dirent64) static char entries[32768];
   bool found = false;
   bool exact = false;
@@ -127,6 +131,7 @@ ScanResult FindIgnoringCase(const std::string& directory, std::string_view part,
     }
   }
   const ScanResult result = ScanDirectory(directory, part, match);
+  if (result == ScanResult::Exhausted) return result;
   const bool found = result == ScanResult::Found;
   if (found || (result == ScanResult::Missing && Settled(status, now))) {
     ScanMemo& memo = scanMemos[nextScanMemo];
@@ -218,6 +223,8 @@ int WalkPart(Walk& walk, std::string_view part, bool last, struct stat& status) 
   switch (FindIgnoringCase(walk.current, part, match, status, matchKnown)) {
     case ScanResult::NotDirectory:
       return kErrorPathNotFound;
+    case ScanResult::Exhausted:
+      return StatError(errno);
     case ScanResult::Missing:
     case ScanResult::Unread:
       return last ? kErrorFileNotFound : kErrorPathNotFound;

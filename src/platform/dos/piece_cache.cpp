@@ -26,6 +26,7 @@ int CoverOffset(DosFile& f, int64_t at) {
   if (int error = SendPendingWrites(f)) return error;
   f.cacheStart = at;
   f.cacheLength = 0;
+  f.fileLength = 0;
   f.cacheReachesEnd = false;
   return 0;
 }
@@ -40,7 +41,9 @@ int FillPiece(DosFile& f) {
     const int result = ReadAtLeast(f.fd, f.cache + f.cacheLength,
                                    static_cast<size_t>(DosFile::kBufferSize - f.cacheLength),
                                    known > 0 ? static_cast<size_t>(known) : 0, at, got);
+    std::memcpy(f.fileBytes + f.cacheLength, f.cache + f.cacheLength, got);
     f.cacheLength += static_cast<int32_t>(got);
+    f.fileLength = f.cacheLength;
     return result;
   });
   if (error != 0) return DosErrorOf(error, HostAccess::Read);
@@ -71,20 +74,20 @@ int LoadByte(DosFile& f, int64_t at, uint8_t& value) {
 
 int StoreByte(DosFile& f, int64_t at, uint8_t value) {
   if (int error = CoverOffset(f, at)) return error;
+  // The piece learns what the file holds up to `at` and there, so that the
+  // byte is compared with the file's; past its end there is nothing to learn.
   int64_t known = f.cacheStart + f.cacheLength;
-  if (at > known) {
-    if (!f.cacheReachesEnd) {
-      if (int error = FillPiece(f)) return error;
-      known = f.cacheStart + f.cacheLength;
-    }
-    if (at > known) {  // past the end of the file: zeros up to `at`
-      std::memset(f.cache + (known - f.cacheStart), 0, static_cast<size_t>(at - known));
-      f.cacheLength = static_cast<int32_t>(at - f.cacheStart);
-    }
+  if (at >= known && !f.cacheReachesEnd) {
+    if (int error = FillPiece(f)) return error;
+    known = f.cacheStart + f.cacheLength;
+  }
+  if (at > known) {  // past the end of the file: zeros up to `at`
+    std::memset(f.cache + (known - f.cacheStart), 0, static_cast<size_t>(at - known));
+    f.cacheLength = static_cast<int32_t>(at - f.cacheStart);
   }
   f.cache[at - f.cacheStart] = value;
   if (at == f.cacheStart + f.cacheLength) ++f.cacheLength;
-  AddPendingByte(f, at);
+  f.pending = true;
   if (at + 1 > f.size) f.size = at + 1;
   return 0;
 }
@@ -92,7 +95,9 @@ int StoreByte(DosFile& f, int64_t at, uint8_t value) {
 void DropPiece(DosFile& f) {
   f.cacheStart = -1;
   f.cacheLength = 0;
+  f.fileLength = 0;
   f.cacheReachesEnd = false;
+  f.pending = false;
 }
 
 }  // namespace vantor

@@ -44,8 +44,9 @@ inline bool PieceHolds(const DosFile& f, int64_t at, uint8_t& value) {
 int LoadByte(DosFile& f, int64_t at, uint8_t& value);
 
 // Puts `value` at `at` into the piece covering it, started as for LoadByte.
-// Between the known bytes and `at` the piece learns what the file holds, or
-// zeros past its end, so that the pending span can cover the gap.
+// Up to `at` and at it the piece learns what the file holds, so that the
+// byte is sent only if it differs; past the file's end the gap before `at`
+// is zeros, which are sent with it.
 int StoreByte(DosFile& f, int64_t at, uint8_t value);
 
 // Forgets the piece; its pending writes must have been sent or given up.

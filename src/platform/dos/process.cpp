@@ -16,7 +16,10 @@ namespace vantor {
 namespace {
 
 std::vector<std::string> words;
+std::string ownDirectory;
+std::vector<std::string> pathEntries;
 uint8_t environmentBlock[kEnvironmentBlockSize];
+size_t environmentUsed = 0;  // the bytes the last block built may have set
 constexpr auto kStringsLimit = static_cast<size_t>(kEnvironmentStringsLimit);
 
 // A Linux path in DOS form: "/" becomes "\".
@@ -36,7 +39,10 @@ std::string DosPathList(std::string_view value) {
 }
 
 void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
-  std::memset(environmentBlock, 0, sizeof environmentBlock);
+  // Only what the last build set is cleared: the rest is still zero, and
+  // clearing all 64 KiB cost a fifth of the start's instructions and a page
+  // fault for each of its pages.
+  std::memset(environmentBlock, 0, environmentUsed);
   std::vector<std::string> strings;
   size_t used = 0;
   auto add = [&](std::string s) {
@@ -70,7 +76,32 @@ void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
   at += 2;
   std::string own = DosForm(ownPath ? ownPath : "");
   size_t room = kEnvironmentBlockSize - at - 1;
-  std::memcpy(environmentBlock + at, own.data(), own.size() < room ? own.size() : room);
+  const size_t ownLength = own.size() < room ? own.size() : room;
+  std::memcpy(environmentBlock + at, own.data(), ownLength);
+  environmentUsed = at + ownLength;
+}
+
+// The directory part of a Linux path: "/" for one in the root, empty for a
+// name without one.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void TakePathEntries(const char* const* envp) {
+  pathEntries.clear();
+  for (const char* const* e = envp; e && *e; ++e) {
+    if (std::strncmp(*e, "PATH=", 5) != 0) continue;
+    const std::string_view value(*e + 5);
+    size_t start = 0;
+    for (size_t i = 0; i <= value.size(); ++i)
+      if (i == value.size() || value[i] == ':' || value[i] == ';') {
+        pathEntries.emplace_back(value.substr(start, i - start));
+        start = i + 1;
+      }
+    return;  // the first PATH, as the block keeps it
+  }
 }
 
 std::string OwnExecutablePath() {
@@ -99,7 +130,16 @@ void InitDosServices(int argc, const char* const* argv, const char* const* envp,
   }
   std::string own = ownPath ? std::string(ownPath) : OwnExecutablePath();
   BuildEnvironmentBlock(envp, own.c_str());
+  ownDirectory = DirectoryOf(own);
+  TakePathEntries(envp);
 }
+
+std::string_view OwnDirectoryOnHost() { return ownDirectory; }
+int HostPathEntryCount() { return static_cast<int>(pathEntries.size()); }
+std::string_view HostPathEntry(int n) {
+  return n >= 0 && n < HostPathEntryCount() ? std::string_view(pathEntries[static_cast<size_t>(n)]) : "";
+}
+ShortString<255> DosFormOf(std::string_view hostPath) { return ShortString<255>(DosForm(hostPath)); }
 
 int ArgumentCount() { return static_cast<int>(words.size()); }
 

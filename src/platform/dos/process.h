@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/pc/short_string.h"
 
@@ -23,6 +24,19 @@ static_assert(kEnvironmentStringsLimit + 1 <= kEnvironmentSearchLength,
               "the two NULs that end the strings lie within the look-up's search");
 const uint8_t* EnvironmentBlock();
 uint16_t DosVersion();  // major * 256 + minor: 5.0
+
+// The places the look-up searches after the name itself, as Linux paths
+// whatever their length, which the block's DOS limits may not hold (an own
+// path ending past 100 bytes, PATH entries past the strings' limit): the
+// directory that holds the installer (empty when unknown), and the PATH
+// entries in order, split where the block splits them (":" and ";"), empty
+// ones included, so that entry n is the block's entry n where it has one.
+std::string_view OwnDirectoryOnHost();
+int HostPathEntryCount();
+std::string_view HostPathEntry(int n);  // n from 0
+// A Linux path in DOS form ("/" becomes ""), cut to 255 characters: what
+// the screens call a place the block could not hold.
+ShortString<255> DosFormOf(std::string_view hostPath);
 
 // The words of the command line, split at runs of characters 0 to 32; n from 1.
 int ArgumentCount();

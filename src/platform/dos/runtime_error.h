@@ -35,9 +35,18 @@ enum class DosService : uint8_t {
   kCount
 };
 
+struct DosFile;
+
 // Reports a failed file operation on the screen and ends the run with the
-// error number as exit code.
-[[noreturn]] void RuntimeError(int number, DosService service, uint16_t location);
+// error number as exit code. When the failure came while writing into
+// `written` (closed by then), the note set below follows the report, to say
+// what of the writes reached the file.
+[[noreturn]] void RuntimeError(int number, DosService service, uint16_t location,
+                               const DosFile* written = nullptr);
+// What follows the report of a failed write (WriteReached, files.h, tells
+// it byte by byte); null, the default: nothing.
+using WriteFailureNote = void (*)(const DosFile& written);
+void SetWriteFailureNote(WriteFailureNote note);
 // Where RuntimeError's report goes in a run that shows no screen: the
 // reporter gets the line ("Runtime error NNN at SSSS:OOOO."); null, the
 // default, puts it on the screen.

@@ -8,7 +8,9 @@
 #include "platform/dos/stamps.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <iterator>
 
@@ -50,8 +52,15 @@ uint32_t PackStamp(time_t seconds) {
   return date << 16 | time;
 }
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 // The host time of a DOS stamp read as local time. False for a stamp whose
-// fields are out of range.
+// fields are out of range, a day the month does not have (30 February)
+// included.
 bool UnpackStamp(uint32_t stamp, time_t& seconds) {
   const uint32_t date = stamp >> 16;
   const uint32_t time = stamp & 0xFFFF;
@@ -66,6 +75,7 @@ bool UnpackStamp(uint32_t stamp, time_t& seconds) {
   if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 ||
       local.tm_min > 59 || local.tm_sec > 58)
     return false;
+  if (local.tm_mday > DaysInMonth(local.tm_year + 1900, local.tm_mon + 1)) return false;
   seconds = mktime(&local);
   return seconds != static_cast<time_t>(-1);
 }
@@ -138,6 +148,20 @@ void ApplyPendingStamp(DosFile& f) {
   const timespec times[2] = {{0, UTIME_OMIT}, f.pendingTime};
   const HostCallTable& host = HostCalls();
   RetryInterrupted([&] { return host.futimens(f.fd, times); });  // a failed set goes unnoticed
+}
+
+bool StampKeepable(DosFile& f) {
+  if (f.fd < 0 || f.owner == static_cast<uint32_t>(geteuid())) return true;
+  const HostCallTable& host = HostCalls();
+  timespec now = f.openedTime;
+  if (!f.openedTimeCurrent) {
+    struct stat status = {};
+    if (RetryInterrupted([&] { return host.fstat(f.fd, &status); }) != 0) return true;  // the write will say
+    now = status.st_mtim;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, now};
+  if (RetryInterrupted([&] { return host.futimens(f.fd, times); }) == 0) return true;
+  return errno != EPERM && errno != EACCES;
 }
 
 void ForgetSeenTimes() {

@@ -22,6 +22,9 @@ enum ExitStatus : int {
   kExitTargetNotRegular = 91,
   kExitTargetNotWritable = 92,
   kExitTargetWrongVersion = 93,
+  // --set would write into a target whose date and time it cannot give back
+  // (another user owns it), and was not told to write all the same.
+  kExitStampNotKept = 94,
   // Ctrl-Break, or piped keys that ran out.
   kExitBreak = 255,
 };

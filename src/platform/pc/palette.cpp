@@ -5,6 +5,11 @@
 
 namespace vantor {
 
+const char* const kPcColourNames[16] = {
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
+};
+
 const PcColour kPcPalette[16] = {
     // red  green  blue  256 ansi bright
     {0x00, 0x00, 0x00,  16, 0, false},  //  0 black

@@ -16,5 +16,7 @@ struct PcColour {
 
 // Indexed by PC colour 0..15.
 extern const PcColour kPcPalette[16];
+// Their names, in lower case: "black" to "white".
+extern const char* const kPcColourNames[16];
 
 }  // namespace vantor

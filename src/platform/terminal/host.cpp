@@ -58,7 +58,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
   if (!isatty(inputFd) || !isatty(outputFd))
     return refuse("the keys or the screen are not on a terminal.\n");
   TerminalEnvironment environment = ReadTerminalEnvironment();
-  if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, kStandInDescription))
+  // The library is given no terminal: it would only read the modes and the
+  // size of it again, which the host reads itself.
+  if (!LoadTerminfo(-1) && !LoadTerminfo(-1, kStandInDescription))
     return refuse(TermShown(environment.term) + " has no terminal description here, nor has " +
                   kStandInDescription + ".\n" + kSetInstead);
   TerminalProfile profile = ReadTerminalProfile(environment);
@@ -86,6 +88,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
   std::unique_ptr<TerminalHost> host(new TerminalHost(
       inputFd, own, saved, profile, environment.utf8, IsLinuxConsole(environment.term)));
   host->sharedFlags_ = sharedFlags;
+  host->term_ = environment.term;
   if (!host->wake_.Open()) return refuse(std::string("no pipe: ") + std::strerror(errno) + ".\n");
   host->Begin();
   return host;
@@ -117,11 +120,10 @@ void TerminalHost::Begin() {
   SetSignalTranscript(-1);
   InstallTerminalSignals(in_, out_, sharedFlags_, wake_, saved_);
   EnterRawMode();
-  SignalBlock block;
-  buffer_.clear();
-  presenter_.Clear(buffer_);  // the first frame paints the whole screen
-  Write(buffer_);
-  SetExitBytes(1, 1);
+  // The clear, and the question where there is one, go out with the first
+  // frame: one write, which paints the whole screen.
+  queryToSend_ = presenter_.profile().askDirectColour;
+  clearToSend_ = true;
   CheckSize(false);
 }
 
@@ -131,7 +133,7 @@ void TerminalHost::WriteFinalScreenTo(int fd) {
 }
 
 void TerminalHost::Finish(int) {
-  SignalBlock block;
+  SignalBlock block;  // what ends the run is not cut by a signal
   buffer_.clear();
   if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
   buffer_ += ToneStopBytes();
@@ -142,9 +144,11 @@ void TerminalHost::Finish(int) {
   if (Send(buffer_) == Sent::Cut) {  // the terminal took nothing for a while: only what tidies
     buffer_.clear();
     if (cut_) buffer_ += cutBytes_;
+    presenter_.Tidy(buffer_);
     presenter_.GiveBackEnd(CursorColumn(), CursorRow(), buffer_);
     Send(buffer_);
   }
+  AwaitQueryAnswers();
   RestoreModes();
 
   if (transcriptFd_ < 0) return;

@@ -104,8 +104,11 @@ class TerminalHost : public ConsoleHost {
   Sent Send(std::string_view bytes);
   void Write(std::string_view bytes);
   void ClearAndPaint();
-  // What a signal handler writes if the run ends before the next frame.
+  // What a signal handler writes if the run ends before the next frame
+  // (told to the handlers only when it changes).
   void SetExitBytes(int column, int row);
+  int exitColumn_ = -1, exitRow_ = -1;
+  bool exitShape_ = false;
 
   // size.cpp: re-reads the terminal's size: below 80x25 the notice
   // replaces the screen; otherwise the screen is painted afresh if asked or
@@ -123,6 +126,15 @@ class TerminalHost : public ConsoleHost {
 
   // suspend.cpp
   void Suspend();
+
+  // query.cpp: what the terminal's replies to the direct-colour question
+  // say (the colours change from the next frame on); at the end of the
+  // run, the wait for the rest of them, so that none reaches the shell.
+  void HandleReplies();
+  void AwaitQueryAnswers();
+  // Puts the question in front of what is about to be written, if it has
+  // not gone out yet.
+  void AppendQuery(std::string& out);
 
   // keys.cpp: InputWaiting polls the input without waiting;
   // ReadInput reads once, as much as the queue has room for, and decodes
@@ -149,13 +161,26 @@ class TerminalHost : public ConsoleHost {
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
   int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
+  bool queryToSend_ = false;  // the direct-colour question goes out with the next write
+  bool clearToSend_ = false;  // the start's clear goes out with the first frame
+  bool queryOpen_ = false;  // the direct-colour question awaits its sentinel's answer
+  Clock::time_point queried_{};
+  std::vector<std::string> replies_;
+  std::string term_;  // TERM, for the answers that name a terminal
   bool linuxConsole_;
   WakePipe wake_;
   std::deque<int> keys_;
   std::vector<int> decoded_;  // what one read or expiry decoded
   bool moreInputMayWait_ = true;  // input may have come since the last read
   bool loneZero_ = false;  // the last key was a lone 0: nothing waits until the next read
-  Clock::time_point lastInput_{};
+  // The last read, and when the bytes the decoder holds began to wait. A
+  // key's sequence waits an escape delay from its last byte, a control
+  // string (a reply) from its first: half a reply would otherwise swallow
+  // every key typed after it.
+  Clock::time_point lastInput_{}, heldSince_{};
+  Clock::time_point HeldFrom() const {
+    return decoder_.HoldsControlString() ? heldSince_ : lastInput_;
+  }
   bool tooSmall_ = false;
   bool toneSounding_ = false;
   bool cut_ = false;      // the last frame sent is only partly written

@@ -114,6 +114,11 @@ void KeyDecoder::AddSequence(std::string_view bytes, uint8_t scanCode) {
   sequences_.push_back(Sequence{std::string(bytes), scanCode});
 }
 
+bool KeyDecoder::HoldsControlString() const {
+  return held_.size() > 2 && held_[0] == kEsc &&
+         kStringIntroducers.find(held_[1]) != std::string_view::npos;
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<int>& keys) {
   held_.append(bytes);
   Drain(false, keys);
@@ -249,15 +254,15 @@ size_t KeyDecoder::DecodeControlSequence(std::string_view bytes, bool expired,
   const size_t taken = i + 1;
   if (intermediates) return taken;
   // Private parameters: SGR mouse reports (ESC [ < b ; x ; y M or m), the
-  // device attributes the host asks for (ESC [ ? ... c), other reports. The
-  // urxvt mouse report (ESC [ b ; x ; y M), the focus reports (ESC [ I,
-  // ESC [ O) and the markers around a paste (ESC [ 200 ~ and ESC [ 201 ~)
-  // end in a letter or number that names no key here, and go the same way
-  // below.
+  // device attributes the host asks for (ESC [ ? ... c, ESC [ > ... c),
+  // other reports. The urxvt mouse report (ESC [ b ; x ; y M), the focus
+  // reports (ESC [ I, ESC [ O) and the markers around a paste (ESC [ 200 ~
+  // and ESC [ 201 ~) end in a letter or number that names no key here, and
+  // go the same way below.
   if (!parameters.empty() && parameters[0] >= '<') {
     if (kind == '[' && parameters[0] == '<' && (final == 'M' || final == 'm'))
       DecodeSgrMouse(parameters.substr(1), final == 'M', keys);
-    else if (kind == '[' && parameters[0] == '?' && final == 'c')
+    else if (kind == '[' && (parameters[0] == '?' || parameters[0] == '>') && final == 'c')
       KeepReply(bytes.substr(0, taken));
     return taken;
   }

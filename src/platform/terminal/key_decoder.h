@@ -21,7 +21,7 @@ namespace vantor {
 
 // How long the next byte of an escape sequence may take to arrive before a
 // lone ESC counts as the Esc key (and a sequence cut short is taken as it
-// stands): the milliseconds ESCDELAY gives, as curses programs read it, up
+// stands; the host gives a control string that long from its first byte): the milliseconds ESCDELAY gives, as curses programs read it, up
 // to kLongestEscapeDelayMs; kDefaultEscapeDelayMs when it is unset or not a
 // number. Over a slow link the bytes of one key come tens of milliseconds
 // apart.
@@ -57,6 +57,8 @@ class KeyDecoder {
   void Expire(std::vector<int>& keys);
   // Bytes are held waiting for the rest of a sequence.
   bool Incomplete() const { return !held_.empty(); }
+  // What is held is the start of a control string (a reply, not a key).
+  bool HoldsControlString() const;
   // How many: never more than kLongestSequence, the length at which a
   // sequence that has not ended is cut off and dropped (and the longest key
   // string AddSequence takes).
@@ -64,9 +66,9 @@ class KeyDecoder {
   static constexpr size_t kLongestSequence = 256;
 
   // Moves the replies decoded since the last call to the end of `replies`,
-  // each whole as it came: device attributes (ESC [ ? ... c) and control
-  // strings (ESC P ... ESC \, ESC ] ... BEL, ...). At most kMostReplies
-  // wait; later ones are dropped.
+  // each whole as it came: device attributes (ESC [ ? ... c and the kind,
+  // ESC [ > ... c) and control strings (ESC P ... ESC \, ESC ] ... BEL,
+  // ...). At most kMostReplies wait; later ones are dropped.
   void TakeReplies(std::vector<std::string>& replies);
   static constexpr size_t kMostReplies = 16;
 

@@ -37,13 +37,16 @@ void TerminalHost::ReadInput() {
   // A read that took less than it asked for took all that was waiting.
   moreInputMayWait_ = static_cast<size_t>(n) == room;
   decoded_.clear();
+  const bool held = decoder_.Incomplete();
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
   lastInput_ = Clock::now();
+  if (!held) heldSince_ = lastInput_;
+  HandleReplies();
   Queue();
 }
 
 void TerminalHost::ExpireHeldInput() {
-  if (!decoder_.Incomplete() || MillisecondsSince(lastInput_) < escapeDelayMs_) return;
+  if (!decoder_.Incomplete() || MillisecondsSince(HeldFrom()) < escapeDelayMs_) return;
   decoded_.clear();
   decoder_.Expire(decoded_);
   Queue();
@@ -101,7 +104,7 @@ int TerminalHost::NextCode(bool mouse) {
     if (!mouse) DropMouseAhead();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no wait, no frame
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
-      long long left = escapeDelayMs_ - MillisecondsSince(lastInput_);
+      long long left = escapeDelayMs_ - MillisecondsSince(HeldFrom());
       if (left <= 0)
         ExpireHeldInput();
       else if (Wait(static_cast<int>(left), true))

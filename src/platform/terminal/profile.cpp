@@ -2,23 +2,25 @@
 // environment: the capabilities, the colour depth and the glyph set.
 #include "platform/terminal/profile.h"
 
+#include <vector>
+
 #include "platform/terminal/terminfo.h"
 
 namespace vantor {
 
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   TerminalProfile p;
-  p.cursorAddress = TerminfoString("cup");
-  p.columnAddress = TerminfoString("hpa");
-  p.rowAddress = TerminfoString("vpa");
-  p.cursorRightBy = TerminfoString("cuf");
+  p.cursorAddress = TerminfoNumericString("cup");
+  p.columnAddress = TerminfoNumericString("hpa");
+  p.rowAddress = TerminfoNumericString("vpa");
+  p.cursorRightBy = TerminfoNumericString("cuf");
   p.cursorRight = TerminfoString("cuf1");
   p.cursorLeft = TerminfoString("cub1");
   p.cursorDown = TerminfoString("cud1");
   p.carriageReturn = TerminfoString("cr");
   p.clearScreen = TerminfoString("clear");
   p.clearLineEnd = TerminfoString("el");
-  p.eraseCharacters = TerminfoString("ech");
+  p.eraseCharacters = TerminfoNumericString("ech");
   p.backColourErase = TerminfoFlag("bce");
   p.resetAttributes = TerminfoString("sgr0");
   p.bold = TerminfoString("bold");
@@ -27,7 +29,7 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   p.reverse = TerminfoString("rev");
   p.hideCursor = TerminfoString("civis");
   p.showCursor = TerminfoString("cnorm");
-  p.cursorShape = TerminfoString("Ss");
+  p.cursorShape = TerminfoNumericString("Ss");
   p.enableLineDrawing = TerminfoString("enacs");
   p.enterLineDrawing = TerminfoString("smacs");
   p.exitLineDrawing = TerminfoString("rmacs");
@@ -50,16 +52,23 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
 
   int colours = TerminfoNumber("colors");
   bool canColour = colours >= 8 && !TerminfoString("setaf").empty();
-  if (environment.noColour || !canColour)
+  // RGB is a flag in most descriptions, a number of bits or a string in a few.
+  const bool describedDirect = TerminfoFlag("RGB") || TerminfoNumber("RGB") > 0 ||
+                               !TerminfoString("RGB").empty() || TerminfoFlag("Tc");
+  if (environment.noColour || !canColour) {
     p.colours = ColourDepth::Monochrome;
-  else if (environment.colorTerm == "truecolor" || environment.colorTerm == "24bit")
+  } else if (environment.colorTerm == "truecolor" || environment.colorTerm == "24bit" ||
+             describedDirect) {
     p.colours = ColourDepth::TrueColour;
-  else if (colours >= 256)
-    p.colours = ColourDepth::Xterm256;
-  else if (colours >= 16)
-    p.colours = ColourDepth::Ansi16;
-  else
-    p.colours = ColourDepth::Ansi8;
+  } else {
+    p.askDirectColour = true;
+    if (colours >= 256)
+      p.colours = ColourDepth::Xterm256;
+    else if (colours >= 16)
+      p.colours = ColourDepth::Ansi16;
+    else
+      p.colours = ColourDepth::Ansi8;
+  }
 
   if (environment.utf8)
     p.glyphs = GlyphSet::Utf8;
@@ -68,6 +77,56 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment) {
   else
     p.glyphs = GlyphSet::Ascii;
   return p;
+}
+
+namespace {
+
+// The parameters of an SGR state, split at ';' and ':'.
+std::vector<std::string_view> SgrParameters(std::string_view text) {
+  std::vector<std::string_view> parameters;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ';' || text[i] == ':') {
+      parameters.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parameters;
+}
+
+// The background 1, 2, 3 in direct colour among the parameters: 48;2;1;2;3,
+// 48:2:1:2:3 or with a colour space, 48:2::1:2:3 or 48:2:0:1:2:3.
+bool HoldsTheDirectColour(std::string_view state) {
+  const std::vector<std::string_view> p = SgrParameters(state);
+  for (size_t i = 0; i + 4 < p.size(); ++i) {
+    if (p[i] != "48" || p[i + 1] != "2") continue;
+    for (size_t first : {i + 2, i + 3})
+      if (first + 2 < p.size() && p[first] == "1" && p[first + 1] == "2" && p[first + 2] == "3")
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QueryReply ReadQueryReply(std::string_view reply, std::string_view term) {
+  constexpr std::string_view kStringEnd = "\x1b\\";
+  if (reply.starts_with("\x1b[>85;") && reply.ends_with("c")) return QueryReply::DirectColour;
+  if (reply == "\x1b[?6c" && (term == "st" || term.starts_with("st-")))
+    return QueryReply::DirectColour;  // and the sentinel: the host closes the question after it
+  if (reply.starts_with("\x1b[?") && reply.ends_with("c")) return QueryReply::Attributes;
+  if (!reply.ends_with(kStringEnd)) return QueryReply::Other;
+  std::string_view body = reply.substr(2, reply.size() - 2 - kStringEnd.size());
+  if (!reply.starts_with("\x1bP")) return QueryReply::Other;
+  if (body.starts_with("1$r") && body.ends_with("m"))
+    return HoldsTheDirectColour(body.substr(3, body.size() - 4)) ? QueryReply::DirectColour
+                                                                  : QueryReply::NoDirectColour;
+  if (body.starts_with("0$r")) return QueryReply::NoDirectColour;
+  // 524742 is RGB in hexadecimal; a value may follow after "=".
+  if (body.starts_with("1+r524742") && (body.size() == 9 || body[9] == '='))
+    return QueryReply::DirectColour;
+  if (body.starts_with("0+r")) return QueryReply::NoDirectColour;
+  return QueryReply::Other;
 }
 
 }  // namespace vantor

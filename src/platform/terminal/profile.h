@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vantor {
 
@@ -61,6 +62,10 @@ struct TerminalProfile {
   // Writing the last column moves the cursor to the next line at once
   // (automatic margins without the xterm-style delayed wrap).
   bool wrapsImmediately = false;
+  // The depth comes from the colour count of the description alone: the
+  // terminal may take direct colour all the same, and is asked
+  // (DirectColourQuery).
+  bool askDirectColour = false;
 };
 
 struct TerminalEnvironment {
@@ -70,7 +75,35 @@ struct TerminalEnvironment {
   bool utf8 = false;      // the locale's character set is UTF-8
 };
 
-// The profile of the terminal whose terminfo description is loaded.
+// The profile of the terminal whose terminfo description is loaded. The
+// colour depth, in this order: monochrome with NO_COLOR, or where the
+// description has no colours; direct colour with COLORTERM=truecolor (or
+// 24bit), or where the description says so (the RGB or Tc capability);
+// otherwise the description's colour count, 256, 16 or 8, and the terminal
+// is to be asked whether it takes direct colour.
 TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);
+
+// The question whether the terminal takes direct colour, sent before the
+// first frame: a direct colour set, the SGR state asked back (DECRQSS),
+// the terminal's RGB capability asked (XTGETTCAP), the attributes reset,
+// the terminal's kind asked (DA2), then the device attributes (DA1), which
+// every VT100-like terminal answers, after the others: their answers come
+// before its answer or not at all.
+inline constexpr const char kDirectColourQuery[] =
+    "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1bP+q524742\x1b\\\x1b[m\x1b[>c\x1b[c";
+
+// What a reply of the terminal says to the question.
+enum class QueryReply : uint8_t {
+  Other,        // not an answer to it
+  DirectColour, // the SGR state holds the direct colour set, or RGB is there
+  NoDirectColour,  // the SGR state holds something else, or RGB is not there
+  Attributes,   // the device attributes: no answer to it comes after this
+};
+// Two terminals that take direct colour answer neither DECRQSS nor
+// XTGETTCAP, and are known by their other answers: urxvt by its kind (DA2,
+// 85 for "U"), st by its device attributes (?6c) under a TERM of st. Where
+// such a terminal lacks direct colour (urxvt before 9.30), it shows each
+// colour as its nearest palette entry, as the palette forms would.
+QueryReply ReadQueryReply(std::string_view reply, std::string_view term);
 
 }  // namespace vantor

@@ -12,6 +12,7 @@ void TerminalHost::Suspend() {
     buffer_.clear();
     presenter_.GiveBack(ScreenMemory(), CursorColumn(), CursorRow(), buffer_);
     Write(buffer_);
+    AwaitQueryAnswers();
     RestoreModes();
   }
   StopAsTheTerminalWould();

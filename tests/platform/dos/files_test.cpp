@@ -344,6 +344,11 @@ TEST(DosFiles, StampsAreLocalTime) {
       {"EST5", 0x56EF45BD, 1689428758},
       {"UTC", 0x5022F883, -1},  // hour 31
       {"UTC", 0x51A21883, -1},  // month 13
+      {"UTC", 0x505E0000, -1},  // 30 February 2020, not 1 March
+      {"UTC", 0x525D0000, -1},  // 29 February 2021
+      {"UTC", 0x529F0000, -1},  // 31 April 2021
+      {"UTC", 0x505D0000, 1582934400},  // 29 February 2020
+      {"UTC", 0x285D0000, 951782400},   // 29 February 2000
       {"UTC", 0, -1},           // what a failed GetFileTime gives
   };
   for (const SetCase& c : sets) {
@@ -395,7 +400,9 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   EXPECT_EQ(testing::SystemCallCount(), 4u);  // open, fstat, pread, close
 
   // Eight values written within 140 bytes, with the stamp set: one piece
-  // read to fill the gaps between them, and one pwrite.
+  // read to learn what the file holds there, and one pwrite for each run of
+  // bytes that differs from it, the bytes between left alone; then the
+  // flush, the stamp and the close.
   testing::ResetCallCounts();
   OpenTargetFile(*f, FileName(path));
   std::string expected = content;
@@ -409,8 +416,33 @@ TEST(DosFiles, ByteAccessCostsFewSystemCalls) {
   }
   SetFileTime(*f, 0x50221883);
   CloseFile(*f);
-  EXPECT_EQ(testing::SystemCallCount(), 6u);  // open, fstat, pread, pwrite, futimens, close
+  std::vector<std::pair<int64_t, size_t>> runs;  // where `expected` differs from `content`
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (expected[i] == content[i]) continue;
+    if (!runs.empty() && runs.back().first + static_cast<int64_t>(runs.back().second) == static_cast<int64_t>(i))
+      ++runs.back().second;
+    else
+      runs.emplace_back(static_cast<int64_t>(i), 1);
+  }
+  std::vector<std::pair<int64_t, size_t>> sent;
+  for (const testing::HostCallRecord& call : testing::HostCallLog())
+    if (call.call == HostCall::Pwrite) sent.emplace_back(call.at, call.size);
+  EXPECT_EQ(sent, runs);
+  // open, fstat, pread, the pwrites, fdatasync, futimens, close
+  EXPECT_EQ(testing::SystemCallCount(), 6u + runs.size());
   EXPECT_EQ(ReadFileBytes(path), expected);
+
+  // Bytes written with the values the file holds: nothing is sent, and the
+  // file keeps its time, whatever stamp was asked for.
+  const timespec kept = ModificationTime(path);
+  testing::ResetCallCounts();
+  OpenTargetFile(*f, FileName(path));
+  SeekFile(*f, size - 400);
+  for (int k = 0; k < 200; ++k) WriteByte(*f, static_cast<uint8_t>(expected[static_cast<size_t>(size - 400 + k)]));
+  SetFileTime(*f, 0x50221883);
+  CloseFile(*f);
+  EXPECT_EQ(testing::SystemCallCount(), 4u);  // open, fstat, pread, close
+  EXPECT_TRUE(SameTime(ModificationTime(path), kept));
 
   // Reading the whole file in order: one pread per piece.
   Open(*f, path);
@@ -464,10 +496,10 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
       testing::ArmHostFaults(faults);
       OpenTargetFile(*f, FileName(path));
       const uint32_t stamp = GetFileTime(*f);
-      WriteByte(*f, 'a');
+      WriteByte(*f, 'a');  // the piece is read first, to be compared with: pread
       WriteByte(*f, 'b');
       SeekFile(*f, 5);
-      ReadByte(*f);  // the rest of the piece is read: fcntl, pread
+      ReadByte(*f);
       ReadByte(*f);
       SeekFile(*f, 2);
       WriteByte(*f, 'c');
@@ -502,9 +534,9 @@ TEST(DosFiles, FailedHostCallsEndTheRunWithEarlierWritesKept) {
       {HostCall::Open, EROFS, "Runtime error 150 at 0001:0000.", "0123456789", true},
       {HostCall::Open, ENXIO, "Runtime error 151 at 0001:0000.", "0123456789", true},
       {HostCall::Fstat, ESTALE, "Runtime error 152 at 0001:0000.", "0123456789", true},
-      {HostCall::Pread, EAGAIN, "Runtime error 006 at 0003:0005.", "ab23456789", false, EBADF},
-      {HostCall::Pread, EIO, "Runtime error 161 at 0003:0005.", "ab23456789", false},
-      {HostCall::Pread, EPROTO, "Runtime error 162 at 0003:0005.", "ab23456789", false},  // any other
+      {HostCall::Pread, EAGAIN, "Runtime error 006 at 0004:0000.", "0123456789", true, EBADF},
+      {HostCall::Pread, EIO, "Runtime error 161 at 0004:0000.", "0123456789", true},
+      {HostCall::Pread, EPROTO, "Runtime error 162 at 0004:0000.", "0123456789", true},  // any other
       {HostCall::Pwrite, EIO, "Runtime error 160 at 0008:0003.", "0123456789", true},
       {HostCall::Pwrite, ENOSPC, "Runtime error 101 at 0008:0003.", "0123456789", true},
       {HostCall::Pwrite, EDQUOT, "Runtime error 101 at 0008:0003.", "0123456789", true},

@@ -21,6 +21,7 @@
 
 #include "platform/pc/console.h"
 #include "platform/terminal/host.h"
+#include "platform/terminal/profile.h"
 #include "platform/terminal/terminfo.h"
 #include "pseudo_terminal.h"
 #include "terminal_model.h"
@@ -50,9 +51,7 @@ struct HostOnPty {
       InstallConsoleHost(host.get());
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
     }
-    start = pty.Output();  // the clear at the start
   }
-  std::string start;
   ~HostOnPty() {
     if (host) host->Finish(0);
     InstallConsoleHost(nullptr);
@@ -213,12 +212,129 @@ TEST(TerminalHost, TheMouseReachesOnlyACallerThatTakesIt) {
   EXPECT_EQ(t.host->NextKey(), 'c');
 }
 
+// The terminal is asked whether it takes direct colour with the first bytes
+// of the run, and nothing waits for the answer: a key typed at once is read
+// at once, the replies (in pieces, among the keys) give no key, and an
+// answer of yes repaints in exact colours.
+TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
+  const struct {
+    const char* name;
+    std::string replies;
+    bool direct;
+  } cases[] = {
+      {"answered as xterm does", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?64;1;2;6;22c", true},
+      {"the capability answered", "\x1bP0$r\x1b\\\x1bP1+r524742=38\x1b\\\x1b[?62;22c", true},
+      {"the nearest palette entry", "\x1bP1$r0;48;5;16m\x1b\\\x1b[?1;2c", false},
+      {"urxvt, known by its kind", "\x1b[>85;95;0c\x1b[?1;2c", true},
+      {"another kind", "\x1b[>41;379;0c\x1b[?64;22c", false},
+      {"st's attributes under another TERM", "\x1b[?6c", false},
+      {"only the sentinel answered", "\x1b[?6c", false},
+      {"nothing answered", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOnPty t;
+    ASSERT_TRUE(t.host);
+    t.host->Present();  // the first frame: the question, then the clear
+    EXPECT_EQ(t.pty.Output().find(kDirectColourQuery), 0u);
+    const size_t half = c.replies.size() / 2;
+    t.pty.Type(c.replies.substr(0, half));
+    t.pty.Type(c.replies.substr(half) + "k");
+    EXPECT_EQ(t.host->NextKey(), 'k');
+    EXPECT_FALSE(t.host->KeyWaiting());
+    TextAttribute = 0x1E;
+    WriteText("blue");
+    t.host->Present();
+    const std::string frame = t.pty.Output();
+    EXPECT_EQ(frame.find("48;2;0;0;170") != std::string::npos, c.direct) << frame;
+    EXPECT_EQ(frame.find("48;5;19") != std::string::npos, !c.direct) << frame;
+  }
+  {  // st answers only its device attributes
+    setenv("TERM", "st-256color", 1);
+    PseudoTerminal pty;
+    auto host = TerminalHost::Start(pty.slave(), pty.slave());
+    ASSERT_TRUE(host);
+    InstallConsoleHost(host.get());
+    ResetConsole(Adapter::Colour);
+    host->Present();
+    pty.Output();
+    pty.Type("\x1b[?6ck");
+    EXPECT_EQ(host->NextKey(), 'k');
+    TextAttribute = 0x1E;
+    WriteText("blue");
+    host->Present();
+    EXPECT_NE(pty.Output().find("48;2;0;0;170"), std::string::npos);
+    host->Finish(0);
+    InstallConsoleHost(nullptr);
+    UnloadTerminfo();
+  }
+  // A terminal that answers the description's own way is not asked.
+  setenv("COLORTERM", "truecolor", 1);
+  PseudoTerminal pty;
+  auto host = TerminalHost::Start(pty.slave(), pty.slave());
+  ASSERT_TRUE(host);
+  host->Present();
+  EXPECT_EQ(pty.Output().find("\x1bP$qm"), std::string::npos);
+  host->Finish(0);
+  unsetenv("COLORTERM");
+}
+
+// Half a reply that never ends is dropped an escape delay after it began,
+// however fast keys are typed after it: they are not swallowed for good.
+TEST(TerminalHost, HalfAReplySwallowsNoMoreThanTheEscapeDelay) {
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("\x1bP1$r0;48:2");
+  std::thread typist([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      t.pty.Type("q");
+    }
+    t.pty.Type("\x1b\\!");  // a string swallowing them all would end here
+  });
+  EXPECT_EQ(t.host->NextKey(), 'q');
+  typist.join();
+}
+
+// A run that ends before the terminal has answered waits a little for the
+// answer, so that it is not echoed into the shell's next command line; a
+// terminal that never answers costs that little at most.
+TEST(TerminalHost, AnEarlyEndTakesTheLateAnswerAway) {
+  using Clock = std::chrono::steady_clock;
+  {
+    HostOnPty t;
+    ASSERT_TRUE(t.host);
+    t.host->Present();  // the question goes out
+    std::thread terminal([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      t.pty.Type("\x1bP1$r0m\x1b\\\x1b[?1;2c");
+    });
+    t.host->Finish(0);
+    terminal.join();
+    // What is left, read as the shell's line editor reads it.
+    termios raw;
+    tcgetattr(t.pty.slave(), &raw);
+    cfmakeraw(&raw);
+    tcsetattr(t.pty.slave(), TCSANOW, &raw);
+    pollfd left = {t.pty.slave(), POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 50), 0) << "the answer was left for the shell";
+    t.host.reset();
+  }
+  {
+    HostOnPty t;
+    ASSERT_TRUE(t.host);
+    Clock::time_point start = Clock::now();
+    t.host->Finish(0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    t.host.reset();
+  }
+}
+
 TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
   EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
   testing::TerminalModel shown;
-  shown.Feed(t.start);
   TextAttribute = 0x1E;
   ClearScreen();
   WriteText("on the screen");
@@ -273,6 +389,7 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
     ASSERT_TRUE(host);
     InstallConsoleHost(host.get());
     ResetConsole(Adapter::Colour);
+    host->Present();  // the start goes out with the first frame
     std::string start = pty.Output();
     EXPECT_TRUE(c.on.empty() || start.find(c.on) != std::string::npos);
     EXPECT_EQ(start.find("1000h") != std::string::npos, c.reported);

@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/terminal/profile.h"
 #include "platform/terminal/terminfo.h"
 
@@ -62,6 +66,87 @@ TEST(TerminalProfile, FollowsTheDescriptionAndTheEnvironment) {
   UnloadTerminfo();
   EXPECT_FALSE(LoadTerminfo(fd, "no-such-terminal"));
   close(fd);
+}
+
+// Capabilities that take a string where numbers are filled in count as
+// absent: formatting them would read a number as an address. Without cursor
+// addressing the host refuses the terminal instead of crashing.
+TEST(TerminalProfile, CapabilitiesThatTakeStringsCountAsAbsent) {
+  const struct {
+    const char* capability;
+    bool string;
+  } forms[] = {
+      {"\\E[%i%p1%d;%p2%dH", false}, {"\\E[%p1%sH", true},   {"\\E[%p1%lX", true},
+      {"\\E[%p1%:-5sX", true},       {"\\E[%p1%10.2sX", true}, {"100%%s%p1%d", false},
+      {"\\E[%p1%02dG", false},     {"\\E[%p1% lG", true},   {"\\E[%p1%-3lG", true},
+  };
+  for (const auto& form : forms) {
+    std::string text;
+    for (const char* c = form.capability; *c; ++c) text += c[0] == '\\' && c[1] == 'E' ? (++c, '\x1b') : *c;
+    EXPECT_EQ(TakesStringParameters(text), form.string) << form.capability;
+  }
+
+  char directory[] = "/tmp/vantor-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string source = std::string(directory) + "/odd.src";
+  FILE* f = std::fopen(source.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("odd-strings|cup and ech that take strings,\n"
+             "  am, xenl, cols#80, lines#25, colors#8,\n"
+             "  clear=\\E[H\\E[2J, cup=\\E[%p1%s;%p2%sH, ech=\\E[%p1%sX, hpa=\\E[%p1%lG,\n"
+             "  vpa=\\E[%i%p1%dd, el=\\E[K, sgr0=\\E[m, setaf=\\E[3%p1%dm,\n"
+             "odd-ech|only ech takes a string,\n"
+             "  use=odd-strings, cup=\\E[%i%p1%d;%p2%dH,\n", f);
+  std::fclose(f);
+  const std::string compile = std::string("tic -x -o ") + directory + " " + source + " 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  setenv("TERMINFO", directory, 1);
+  int fd = open("/dev/null", O_WRONLY);
+  ASSERT_TRUE(LoadTerminfo(fd, "odd-strings"));
+  TerminalProfile odd = ReadTerminalProfile({"odd-strings", "", false, true});
+  UnloadTerminfo();
+  EXPECT_EQ(odd.cursorAddress, "");
+  EXPECT_EQ(odd.eraseCharacters, "");
+  EXPECT_EQ(odd.columnAddress, "");
+  EXPECT_EQ(odd.rowAddress, "\x1b[%i%p1%dd");
+  ASSERT_TRUE(LoadTerminfo(fd, "odd-ech"));
+  TerminalProfile oddEch = ReadTerminalProfile({"odd-ech", "", false, true});
+  UnloadTerminfo();
+  EXPECT_EQ(oddEch.cursorAddress, "\x1b[%i%p1%d;%p2%dH");
+  EXPECT_EQ(oddEch.eraseCharacters, "");
+  EXPECT_EQ(FormatCapability("\x1b[%p1%sX", 3), "");  // never formatted
+  close(fd);
+  unsetenv("TERMINFO");
+  std::system((std::string("rm -rf ") + directory).c_str());
+}
+
+// A template gives what the library's formatting gives, for every cell;
+// forms it cannot hold are formatted by the library.
+TEST(CapabilityTemplate, FillsInAsTheLibraryFormats) {
+  const struct {
+    const char* capability;
+    int parameters;
+    bool templated;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 2, true},          // xterm, VT100
+      {"\x1b[%i%p2%d;%p1%dH", 2, true},          // the column first
+      {"\x1b[%p1%{1}%+%d;%p2%{1}%+%dH", 2, true},  // the offset as arithmetic
+      {"\x1b[1%p1%dX", 1, false},                // a digit before the number
+      {"\x1b[%i%p1%02d;%p2%02dH", 2, false},     // padded numbers
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", 2, false},  // VT52: characters, not numbers
+      {"\x1b[%p1%dX$<5>", 1, true},              // padding removed
+      {"\x1b&a%p1%dy%p2%dC", 2, true},           // another order of text
+      {"\x1b[%i%p1%dG", 1, true},
+      {"", 2, false},
+  };
+  for (const auto& c : cases) {
+    const CapabilityTemplate t(c.capability, c.parameters);
+    EXPECT_EQ(t.templated(), c.templated) << c.capability;
+    for (int row = 0; row < 25; ++row)
+      for (int column = 0; column < 80; ++column)
+        ASSERT_EQ(t.Filled(row, column), FormatCapability(c.capability, row, column))
+            << c.capability << " at " << row << "," << column;
+  }
 }
 
 }  // namespace

@@ -355,7 +355,8 @@ TEST(TerminalSignals, AKillEndsARunWhoseTerminalTakesNothing) {
       ASSERT_NE(cancel, std::string::npos) << "no cancel after the cut frame";
       std::string tidy = output.substr(cancel);
       EXPECT_EQ(tidy.substr(0, 4), "\x18\x1b(B");
-      EXPECT_NE(tidy.find("\x1b[m\x1b[H\x1b[2J"), std::string::npos) << tidy;
+      EXPECT_NE(tidy.find("\x1b[m"), std::string::npos) << tidy;
+      EXPECT_NE(tidy.find("\x1b[H\x1b[2J"), std::string::npos) << tidy;
       EXPECT_NE(tidy.find("\x1b[?25h"), std::string::npos) << tidy;
       EXPECT_TRUE(tidy.ends_with("\x1b[1;1H")) << tidy;
       EXPECT_EQ(tidy.find(";2;"), std::string::npos) << "the frame went on after the cut";

@@ -1,0 +1,62 @@
+#include "platform/dos/locks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos/host_calls.h"
+
+namespace vantor {
+
+namespace {
+
+WaitNotice waitNotice = nullptr;
+
+}  // namespace
+
+void SetWaitNotice(WaitNotice notice) { waitNotice = notice; }
+
+void NoticeWait(bool waiting, std::string_view path) {
+  if (waitNotice != nullptr) waitNotice(waiting, path);
+}
+
+void PauseMilliseconds(int milliseconds) {
+  timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+int64_t MonotonicMilliseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+LockResult LockFile(DosFile& f, FileLock kind) {
+  if (f.fd < 0) return LockResult::Held;
+  const bool exclusive = kind == FileLock::Exclusive && !f.readOnly;
+  const HostCallTable& host = HostCalls();
+  const int error = WaitWhileBusy(f.path, [&](bool block) {
+    struct flock region = {};
+    region.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    region.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however it grows
+    const int result =
+        RetryInterrupted([&] { return host.lock(f.fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &region); });
+    if (result == 0) return 0;
+    return errno == EACCES ? EAGAIN : errno;  // another holds it, as either answer says
+  });
+  // A file system without record locks (EINVAL, ENOLCK, EOPNOTSUPP) keeps
+  // no run apart; the run goes on as it always has.
+  if (error != 0 || !exclusive || f.path[0] == '\0') return LockResult::Held;
+  // Held now, no other run changes the file until it is closed; but a copy
+  // may have been saved over it before the lock was had.
+  struct stat there = {};
+  if (RetryInterrupted([&] { return host.stat(f.path, &there); }) != 0 ||
+      static_cast<uint64_t>(there.st_dev) != f.device || static_cast<uint64_t>(there.st_ino) != f.inode)
+    return LockResult::Replaced;
+  return LockResult::Held;
+}
+
+}  // namespace vantor
