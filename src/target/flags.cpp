@@ -1,7 +1,7 @@
 #include "target/flags.h"
 
 #include "platform/dos/locks.h"
-#include "state/state.h"
+#include "state/target_access.h"
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"
