@@ -133,6 +133,40 @@ TEST_F(Locks, ACopySavedOverTheFileWhileTheLockWasAwaited) {
   }
 }
 
+// While the run waits, the program that holds the lock changes the file in
+// place: the run then works on the file as that program left it, its size
+// and its time, not as the open saw it before the wait.
+TEST_F(Locks, WhatTheHolderChangedIsSeenAfterTheWait) {
+  const timespec before = {1'000'000'000, 11}, after = {1'500'000'000, 22};
+  for (const FileLock kind : {FileLock::Exclusive, FileLock::Shared}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    files.WriteFile(kPath, std::string(2000, 'x'));
+    files.SetModified(kPath, before);
+    const int hold = files.HoldLock(kPath, true);
+    Open();
+    files.onWait = [&] {
+      files.Resize(kPath, 2300);
+      files.SetModified(kPath, after);
+      files.Release(hold);
+    };
+    EXPECT_EQ(LockFile(file, kind), LockResult::Held);
+    EXPECT_EQ(FileSizeOf(file), 2300);
+    SeekFile(file, 2299);
+    EXPECT_EQ(CatchEnd([&] { ReadByte(file); }), -1);  // within the file as it is now
+    if (kind == FileLock::Exclusive) {
+      // The time read now is the holder's: given back after a write, it is
+      // its exact time.
+      SetFileTime(file, GetFileTime(file));
+      SeekFile(file, 0);
+      WriteByte(file, 'y');
+    }
+    CloseFile(file);
+    EXPECT_EQ(files.Modified(kPath).tv_sec, after.tv_sec);
+    EXPECT_EQ(files.Modified(kPath).tv_nsec, after.tv_nsec);
+    files.onWait = nullptr;
+  }
+}
+
 // A file system without record locks keeps no run apart: the run goes on.
 TEST_F(Locks, WithoutRecordLocksTheRunGoesOn) {
   Open();
