@@ -18,8 +18,8 @@ WaitNotice waitNotice = nullptr;
 
 void SetWaitNotice(WaitNotice notice) { waitNotice = notice; }
 
-void NoticeWait(bool waiting, std::string_view path) {
-  if (waitNotice != nullptr) waitNotice(waiting, path);
+void NoticeWait(WaitStage stage, std::string_view path) {
+  if (waitNotice != nullptr) waitNotice(stage, path);
 }
 
 void PauseMilliseconds(int milliseconds) {
@@ -39,12 +39,11 @@ LockResult LockFile(DosFile& f, FileLock kind) {
   const bool exclusive = kind == FileLock::Exclusive && !f.readOnly;
   const HostCallTable& host = HostCalls();
   bool waited = false;  // another program held the file: it may have changed it
-  const int error = WaitWhileBusy(f.path, [&](bool block) {
+  const int error = WaitWhileBusy(f.path, [&] {
     struct flock region = {};
     region.l_type = exclusive ? F_WRLCK : F_RDLCK;
     region.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however it grows
-    const int result =
-        RetryInterrupted([&] { return host.lock(f.fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &region); });
+    const int result = RetryInterrupted([&] { return host.lock(f.fd, F_OFD_SETLK, &region); });
     if (result == 0) return 0;
     if (errno != EACCES && errno != EAGAIN) return errno;
     waited = true;  // another holds it, as either answer says
