@@ -1,8 +1,10 @@
-// vantor_bench [--quick] [--vantor PATH] [--memory-keys N] [Google Benchmark
-// flags]: measures VANTOR against its performance limits and prints one
-// table. --quick is the smoke run of the test suite: tiny repetitions,
-// figures not to be trusted. --memory-keys sets how many picker keys the
-// memory run queues (100000 by default).
+// vantor_bench [--quick] [--vantor PATH] [--memory-keys N] [--start-runs N]
+// [--start-only] [Google Benchmark flags]: measures VANTOR against its
+// performance limits and prints one table. --quick is the smoke run of the
+// test suite: tiny repetitions, figures not to be trusted. --memory-keys
+// sets how many picker keys the memory run queues (100000 by default),
+// --start-runs how many starts are timed (20), --start-only measures the
+// start alone.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 int main(int argc, char** argv) {
   using namespace vantor::bench;
   Effort effort;
+  bool startOnly = false;
   std::string vantor = VANTOR_BINARY;
   std::string replay = VANTOR_NCURSES_REPLAY;
   std::vector<char*> rest{argv[0]};
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
       vantor = argv[++i];
     } else if (std::strcmp(argv[i], "--memory-keys") == 0 && i + 1 < argc) {
       effort.memoryQueuedKeys = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--start-runs") == 0 && i + 1 < argc) {
+      effort.startRuns = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--start-only") == 0) {
+      startOnly = true;
     } else {
       rest.push_back(argv[i]);
     }
@@ -37,6 +44,11 @@ int main(int argc, char** argv) {
   UseRunEnvironment();
   Table table;
   try {
+    if (startOnly) {
+      MeasureStartToFirstFrame(table, effort, vantor);
+      std::fputs(table.Render("VANTOR start: " + vantor).c_str(), stdout);
+      return 0;
+    }
     const std::vector<ShownScreen> screens = RecordScriptScreens();
     MeasureFrameBytes(table, screens, RunProfile());
     MeasureAgainstNcurses(table, screens, RunProfile(), RunProfile(true), replay);

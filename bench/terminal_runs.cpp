@@ -56,7 +56,9 @@ std::string Repeat(const std::string& text, int times) {
 
 // argv and envp for execve, built before fork so that the child only execs.
 struct Command {
-  explicit Command(const std::vector<std::string>& words) : strings(words), environment(RunEnvironment()) {
+  explicit Command(const std::vector<std::string>& words, const std::string& extra = "")
+      : strings(words), environment(RunEnvironment()) {
+    if (!extra.empty()) environment.push_back(extra);
     for (const std::string& w : strings) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
@@ -226,10 +228,12 @@ void MeasureQueuedKeys(Table& table, const Effort& effort) {
 
 void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::string& vantor) {
   SampleDir dir;
-  // From the moment before exec to the moment its output has been read.
+  // From the moment before exec to the moment its output has been read
+  // (kept in `shown`, when given, up to the marker's end).
   auto timed = [&](const std::vector<std::string>& words, const std::string& marker,
-                   const std::string& keys) {
-    Command command(words);
+                   const std::string& keys, const std::string& extra = "",
+                   std::string* shown = nullptr) {
+    Command command(words, extra);
     int clock[2];
     if (pipe2(clock, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     int master = -1;
@@ -253,6 +257,7 @@ void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::str
     bool arrived = got == sizeof start && ReadUntil(master, output, marker, 10);
     double seconds = WallSeconds() - (static_cast<double>(start.tv_sec) +
                                       static_cast<double>(start.tv_nsec) * 1e-9);
+    if (shown != nullptr && arrived) *shown = output.substr(0, output.find(marker) + marker.size());
     if (!keys.empty()) WriteAll(master, keys);
     Drain(master);
     close(master);
@@ -262,18 +267,30 @@ void MeasureStartToFirstFrame(Table& table, const Effort& effort, const std::str
     return seconds;
   };
 
-  std::vector<double> starts, floors;
+  // The floor writes the bytes of the first frame as VANTOR wrote them, and
+  // nothing else; the three are run in turn, so that the machine's load
+  // falls on each alike.
+  std::string firstFrame;
+  timed({vantor}, kMenuReady, "\x03", "", &firstFrame);
+  const std::string frameBytes = "VANTOR_FIRST_FRAME=" + firstFrame;
+  std::vector<double> starts, versions, floors;
   for (int i = 0; i < effort.startRuns; ++i) {
-    floors.push_back(timed({vantor, "--version"}, "vantor ", ""));
+    versions.push_back(timed({vantor, "--version"}, "vantor ", ""));
+    floors.push_back(timed({VANTOR_FIRST_FRAME_FLOOR}, kMenuReady, "\x03", frameBytes));
     starts.push_back(timed({vantor}, kMenuReady, "\x03"));  // Ctrl-C ends it at once
   }
   const std::string section = "Start to the first frame (sample target, pty, median of " +
                               std::to_string(effort.startRuns) + ")";
-  const double start = Median(starts), floor = Median(floors);
+  const double start = Median(starts), version = Median(versions), floor = Median(floors);
   table.Add({section, "Exec to the whole first frame read", Milliseconds(start), "limit 5.000 ms",
              start / 5e-3, "< 5 ms", true, start < 5e-3});
-  table.Add({section, "Exec to --version's line (loading alone)", Milliseconds(floor),
-             "limit 5.000 ms", floor / 5e-3, "", false, true});
+  // The goal of 1.3 times the floor is not a limit yet: loading the program
+  // alone (--version) takes some 1.2 times it on this kind of machine.
+  table.Add({section, "The same, against a program that only writes its bytes",
+             Milliseconds(start), "floor " + Milliseconds(floor), start / floor, "goal 1.3x",
+             false, true});
+  table.Add({section, "Exec to --version's line (loading alone)", Milliseconds(version),
+             "limit 5.000 ms", version / 5e-3, "", false, true});
 }
 
 namespace {
@@ -365,15 +382,16 @@ void MeasureTypedKeySystemCalls(Table& table, const Effort& effort, const std::s
     return std::string(text);
   };
   const double input = perKey("poll") + perKey("read"), output = perKey("write");
-  table.Add({section, "All calls", figure(all), others.empty() ? "" : "besides: " + others, -1, "",
-             false, true});
+  table.Add({section, "All calls", figure(all),
+             others.empty() ? "limit 3" : "limit 3; besides: " + others, all / 3, "<= 3", true,
+             all <= 3.0 + 1e-9});
   table.Add({section, "Polls and reads of the input, writes of the frame", figure(input + output),
              "limit 4", (input + output) / 4, "<= 4", true, input + output <= 4});
   table.Add({section, "  poll", figure(perKey("poll")), "", -1, "", false, true});
   table.Add({section, "  read", figure(perKey("read")), "", -1, "", false, true});
   table.Add({section, "  write", figure(output), "", -1, "", false, true});
-  table.Add({section, "  rt_sigprocmask (signals held while a frame is written)",
-             figure(perKey("rt_sigprocmask")), "", -1, "", false, true});
+  table.Add({section, "  rt_sigprocmask", figure(perKey("rt_sigprocmask")), "", -1, "", false,
+             true});
 }
 
 namespace {

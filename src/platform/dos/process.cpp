@@ -19,6 +19,7 @@ std::vector<std::string> words;
 std::string ownDirectory;
 std::vector<std::string> pathEntries;
 uint8_t environmentBlock[kEnvironmentBlockSize];
+size_t environmentUsed = 0;  // the bytes the last block built may have set
 constexpr auto kStringsLimit = static_cast<size_t>(kEnvironmentStringsLimit);
 
 // A Linux path in DOS form: "/" becomes "\".
@@ -38,7 +39,10 @@ std::string DosPathList(std::string_view value) {
 }
 
 void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
-  std::memset(environmentBlock, 0, sizeof environmentBlock);
+  // Only what the last build set is cleared: the rest is still zero, and
+  // clearing all 64 KiB cost a fifth of the start's instructions and a page
+  // fault for each of its pages.
+  std::memset(environmentBlock, 0, environmentUsed);
   std::vector<std::string> strings;
   size_t used = 0;
   auto add = [&](std::string s) {
@@ -72,7 +76,9 @@ void BuildEnvironmentBlock(const char* const* envp, const char* ownPath) {
   at += 2;
   std::string own = DosForm(ownPath ? ownPath : "");
   size_t room = kEnvironmentBlockSize - at - 1;
-  std::memcpy(environmentBlock + at, own.data(), own.size() < room ? own.size() : room);
+  const size_t ownLength = own.size() < room ? own.size() : room;
+  std::memcpy(environmentBlock + at, own.data(), ownLength);
+  environmentUsed = at + ownLength;
 }
 
 // The directory part of a Linux path: "/" for one in the root, empty for a

@@ -26,9 +26,24 @@ bool NamesUtf8(const char* name) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-// The locale's character set is UTF-8: asked of the C library where the
-// locale is installed, read from its name where it is not.
+// The locale's name, as the C library picks it: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty; null for none (the C locale).
+const char* LocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+  return nullptr;
+}
+
+// The locale's character set is UTF-8. A name that gives its character set
+// (en_US.UTF-8, C.utf8, de_DE.ISO-8859-1) says it without a file read; the
+// C locale is not UTF-8; only a name without one (en_US) is asked of the C
+// library, which reads the locale's files, and where that locale is not
+// installed here it is taken as not UTF-8.
 bool LocaleIsUtf8() {
+  const char* name = LocaleName();
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+    return false;
+  if (std::strchr(name, '.') != nullptr) return NamesUtf8(name);
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string previous = current ? current : "C";
   bool utf8 = false;

@@ -12,13 +12,15 @@
 
 namespace vantor {
 
-// The ending and flag signals are held back between the writes, so a
-// handler runs only inside WaitToWrite, where an ending signal is a flag:
-// no handler writes into the middle of a frame. An ending signal that comes
-// while the terminal takes nothing stops the bytes there; what the terminal
-// has of a frame cut short is then ended by the cut bytes.
+// No signal is held back while a frame is written: the handlers are told
+// beforehand that a frame may be cut (NoteFrameCut), so that an ending
+// signal that comes between two writes ends what the terminal has of it
+// with the cut bytes before its own; inside WaitToWrite an ending signal is
+// a flag. An ending signal that comes while the terminal takes nothing
+// stops the bytes there, and the cut bytes end them the same way.
 TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
-  SignalBlock block;
+  if (bytes.empty()) return Sent::Whole;
+  NoteFrameCut(true);  // for a handler that runs before the last byte is taken
   if (sharedFlags_ >= 0) fcntl(out_, F_SETFL, sharedFlags_ | O_NONBLOCK);
   const bool ending = EndSignal() != 0;  // the run's last bytes, after an ending signal
   Sent result = Sent::Whole;
@@ -29,7 +31,6 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
     ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      NoteFrameCut(done < bytes.size());
       stalling = false;
       continue;
     }
@@ -66,6 +67,10 @@ void TerminalHost::Write(std::string_view bytes) {
 }
 
 void TerminalHost::SetExitBytes(int column, int row) {
+  if (column == exitColumn_ && row == exitRow_ && presenter_.shapeSent() == exitShape_) return;
+  exitColumn_ = column;
+  exitRow_ = row;
+  exitShape_ = presenter_.shapeSent();
   std::string start, end;
   presenter_.GiveBackStart(start);
   presenter_.GiveBackEnd(column, row, end);
@@ -74,8 +79,12 @@ void TerminalHost::SetExitBytes(int column, int row) {
 
 void TerminalHost::Present() {
   if (tooSmall_) return;
-  SignalBlock block;
   buffer_.clear();
+  AppendQuery(buffer_);
+  if (clearToSend_) {
+    presenter_.Clear(buffer_);
+    clearToSend_ = false;
+  }
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   if (buffer_.empty()) return;
   ++counts_.frames;
@@ -84,9 +93,10 @@ void TerminalHost::Present() {
 }
 
 void TerminalHost::ClearAndPaint() {
-  SignalBlock block;
   buffer_.clear();
+  AppendQuery(buffer_);
   presenter_.Clear(buffer_);
+  clearToSend_ = false;
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   ++counts_.frames;
   Write(buffer_);

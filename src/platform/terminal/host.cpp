@@ -58,7 +58,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
   if (!isatty(inputFd) || !isatty(outputFd))
     return refuse("the keys or the screen are not on a terminal.\n");
   TerminalEnvironment environment = ReadTerminalEnvironment();
-  if (!LoadTerminfo(outputFd) && !LoadTerminfo(outputFd, kStandInDescription))
+  // The library is given no terminal: it would only read the modes and the
+  // size of it again, which the host reads itself.
+  if (!LoadTerminfo(-1) && !LoadTerminfo(-1, kStandInDescription))
     return refuse(TermShown(environment.term) + " has no terminal description here, nor has " +
                   kStandInDescription + ".\n" + kSetInstead);
   TerminalProfile profile = ReadTerminalProfile(environment);
@@ -117,16 +119,10 @@ void TerminalHost::Begin() {
   SetSignalTranscript(-1);
   InstallTerminalSignals(in_, out_, sharedFlags_, wake_, saved_);
   EnterRawMode();
-  SignalBlock block;
-  buffer_.clear();
-  if (presenter_.profile().askDirectColour) {
-    buffer_ += kDirectColourQuery;  // its state is reset by the clear that follows
-    queryOpen_ = true;
-    queried_ = Clock::now();
-  }
-  presenter_.Clear(buffer_);  // the first frame paints the whole screen
-  Write(buffer_);
-  SetExitBytes(1, 1);
+  // The clear, and the question where there is one, go out with the first
+  // frame: one write, which paints the whole screen.
+  queryToSend_ = presenter_.profile().askDirectColour;
+  clearToSend_ = true;
   CheckSize(false);
 }
 
@@ -136,7 +132,7 @@ void TerminalHost::WriteFinalScreenTo(int fd) {
 }
 
 void TerminalHost::Finish(int) {
-  SignalBlock block;
+  SignalBlock block;  // what ends the run is not cut by a signal
   buffer_.clear();
   if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
   buffer_ += ToneStopBytes();

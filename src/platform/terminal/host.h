@@ -104,8 +104,11 @@ class TerminalHost : public ConsoleHost {
   Sent Send(std::string_view bytes);
   void Write(std::string_view bytes);
   void ClearAndPaint();
-  // What a signal handler writes if the run ends before the next frame.
+  // What a signal handler writes if the run ends before the next frame
+  // (told to the handlers only when it changes).
   void SetExitBytes(int column, int row);
+  int exitColumn_ = -1, exitRow_ = -1;
+  bool exitShape_ = false;
 
   // size.cpp: re-reads the terminal's size: below 80x25 the notice
   // replaces the screen; otherwise the screen is painted afresh if asked or
@@ -129,6 +132,9 @@ class TerminalHost : public ConsoleHost {
   // run, the wait for the rest of them, so that none reaches the shell.
   void HandleReplies();
   void AwaitQueryAnswers();
+  // Puts the question in front of what is about to be written, if it has
+  // not gone out yet.
+  void AppendQuery(std::string& out);
 
   // keys.cpp: InputWaiting polls the input without waiting;
   // ReadInput reads once, as much as the queue has room for, and decodes
@@ -155,6 +161,8 @@ class TerminalHost : public ConsoleHost {
   ScreenPresenter presenter_;
   KeyDecoder decoder_;
   int escapeDelayMs_ = EscapeDelayMs(std::getenv("ESCDELAY"));
+  bool queryToSend_ = false;  // the direct-colour question goes out with the next write
+  bool clearToSend_ = false;  // the start's clear goes out with the first frame
   bool queryOpen_ = false;  // the direct-colour question awaits its sentinel's answer
   Clock::time_point queried_{};
   std::vector<std::string> replies_;

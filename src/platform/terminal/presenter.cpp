@@ -32,14 +32,19 @@ int BlankBytes(const uint32_t* shownRow, uint16_t look, int first, int last) {
 
 }  // namespace
 
-ScreenPresenter::ScreenPresenter(const TerminalProfile& profile) : profile_(profile) {
+ScreenPresenter::ScreenPresenter(const TerminalProfile& profile)
+    : profile_(profile),
+      cursorAddress_(profile.cursorAddress, 2),
+      eraseCharacters_(profile.eraseCharacters, 1) {
   FillGlyphs(profile_, glyphText_, glyphInSet_);
+  const CapabilityTemplate columnAddress(profile_.columnAddress, 1);
+  const CapabilityTemplate cursorRightBy(profile_.cursorRightBy, 1);
+  const CapabilityTemplate rowAddress(profile_.rowAddress, 1);
   for (int column = 1; column <= kScreenColumns; ++column) {
-    columnMoves_[column] = FormatCapability(profile_.columnAddress, column - 1);
-    rightMoves_[column] = FormatCapability(profile_.cursorRightBy, column);
+    columnMoves_[column] = columnAddress.Filled(column - 1);
+    rightMoves_[column] = cursorRightBy.Filled(column);
   }
-  for (int row = 1; row <= kScreenRows; ++row)
-    rowMoves_[row] = FormatCapability(profile_.rowAddress, row - 1);
+  for (int row = 1; row <= kScreenRows; ++row) rowMoves_[row] = rowAddress.Filled(row - 1);
   shapeUnderline_ = FormatCapability(profile_.cursorShape, 3);  // blinking underline
   Invalidate();
 }
@@ -138,15 +143,17 @@ bool ScreenPresenter::Resend(const uint16_t* rowLooks, int first, int last,
   return true;
 }
 
-const std::string& ScreenPresenter::AddressOf(int column, int row) const {
+std::string ScreenPresenter::AddressOf(int column, int row) const {
+  if (cursorAddress_.templated()) return cursorAddress_.Filled(row - 1, column - 1);
+  if (addresses_.empty()) addresses_.resize(kCells);
   std::string& address = addresses_[(row - 1) * kScreenColumns + column - 1];
-  if (address.empty()) address = FormatCapability(profile_.cursorAddress, row - 1, column - 1);
+  if (address.empty()) cursorAddress_.Fill(address, row - 1, column - 1);
   return address;
 }
 
 void ScreenPresenter::MoveTo(int column, int row, const uint16_t* rowLooks, std::string& out) {
   if (shown_.cursorKnown && shown_.cursorColumn == column && shown_.cursorRow == row) return;
-  const std::string& address = AddressOf(column, row);
+  const std::string address = AddressOf(column, row);
   std::string relative;
   bool usable = shown_.cursorKnown;
   int from = shown_.cursorColumn;
@@ -204,7 +211,7 @@ uint32_t ScreenPresenter::ErasedLook() const {
 
 const std::string& ScreenPresenter::EraseCount(int count) {
   std::string& erase = eraseCounts_[count];
-  if (erase.empty()) erase = FormatCapability(profile_.eraseCharacters, count);
+  if (erase.empty()) eraseCharacters_.Fill(erase, count);
   return erase;
 }
 

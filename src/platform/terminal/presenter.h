@@ -11,9 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc/console.h"
 #include "platform/terminal/profile.h"
+#include "platform/terminal/terminfo.h"
 
 namespace vantor {
 
@@ -22,6 +24,8 @@ class ScreenPresenter {
   explicit ScreenPresenter(const TerminalProfile& profile);
 
   const TerminalProfile& profile() const { return profile_; }
+  // The cursor's shape has been set: giving back sets the terminal's own.
+  bool shapeSent() const { return shapeSent_; }
   // The terminal turned out to take other colours: the next frame paints
   // every cell in them.
   void UseColours(ColourDepth colours);
@@ -91,9 +95,10 @@ class ScreenPresenter {
   void SetPen(uint16_t look, std::string& out);
   void PutGlyph(uint8_t glyph, std::string& out);
   void MoveTo(int column, int row, const uint16_t* looks, std::string& out);
-  // The cursor address of a cell, formatted the first time it is needed
-  // (formatting all 2000 took longer than the rest of the start-up).
-  const std::string& AddressOf(int column, int row) const;
+  // The cursor address of a cell: its template filled in, or where the
+  // terminal's form has none, the library's formatting the first time it is
+  // needed (formatting all 2000 took longer than the rest of the start-up).
+  std::string AddressOf(int column, int row) const;
   // The bytes that redraw cells [first, last) of a row as they stand, or
   // false when that cannot be done without changing the pen or charset.
   bool Resend(const uint16_t* rowLooks, int first, int last, std::string& out) const;
@@ -122,9 +127,12 @@ class ScreenPresenter {
   const std::string& EraseCount(int count);
 
   TerminalProfile profile_;
+  CapabilityTemplate cursorAddress_, eraseCharacters_;
   std::array<std::string, 256> glyphText_;  // what each PC character is sent as
   std::array<bool, 256> glyphInSet_{};      // sent inside the line-drawing set
-  mutable std::array<std::string, kCells> addresses_;  // cup for each cell, "" until needed
+  // cup for each cell where it has no template, "" until needed (none
+  // until one is: filled in, the template costs less than the cache)
+  mutable std::vector<std::string> addresses_;
   std::array<std::string, kScreenColumns + 1> columnMoves_;  // hpa, by column
   std::array<std::string, kScreenRows + 1> rowMoves_;        // vpa, by row
   std::array<std::string, kScreenColumns + 1> rightMoves_;   // cuf, by distance

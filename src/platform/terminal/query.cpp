@@ -21,6 +21,14 @@ constexpr int kQueryAnswerMs = 100;
 
 }  // namespace
 
+void TerminalHost::AppendQuery(std::string& out) {
+  if (!queryToSend_) return;
+  out += kDirectColourQuery;  // its state is reset by the clear that follows
+  queryToSend_ = false;
+  queryOpen_ = true;
+  queried_ = Clock::now();
+}
+
 void TerminalHost::HandleReplies() {
   replies_.clear();
   decoder_.TakeReplies(replies_);

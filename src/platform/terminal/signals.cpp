@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -32,10 +33,16 @@ int signalOutputFlags = -1;
 int signalWakeFd = -1;
 volatile sig_atomic_t transcriptFd = -1;
 termios signalSavedModes;
-char exitStart[512];
-volatile sig_atomic_t exitStartLength = 0;
-char exitEnd[512];
-volatile sig_atomic_t exitEndLength = 0;
+// Two sets of exit bytes: the one not in use is filled and then made the
+// one in use, so that a handler that runs meanwhile finds whole bytes.
+struct ExitBytes {
+  char start[512];
+  size_t startLength = 0;
+  char end[512];
+  size_t endLength = 0;
+};
+ExitBytes exitBytes[2];
+volatile sig_atomic_t exitInUse = 0;
 bool screenUtf8 = false;
 bool screenWrapsImmediately = false;
 char plainScreen[kPlainScreenBytes];
@@ -65,13 +72,16 @@ void ForEachEndSignal(Action action) {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) action(s);
 }
 
-// The signals a SignalBlock holds back and each handler runs with.
-sigset_t HeldSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  ForEachEndSignal([&set](int s) { sigaddset(&set, s); });
-  for (int s : kFlagSignals) sigaddset(&set, s);
-  return set;
+// The signals a SignalBlock holds back and each handler runs with, made once.
+const sigset_t& HeldSignals() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    ForEachEndSignal([&set](int s) { sigaddset(&set, s); });
+    for (int s : kFlagSignals) sigaddset(&set, s);
+    return set;
+  }();
+  return held;
 }
 
 // Writes what the descriptor takes of the bytes, waiting up to
@@ -97,12 +107,14 @@ void RestoreTerminalFromHandler() {
   if (!rawMode) return;
   if (signalOutputFlags >= 0) fcntl(signalOutputFd, F_SETFL, signalOutputFlags | O_NONBLOCK);
   if (frameCut) WriteWithGrace(signalOutputFd, cutBytes, static_cast<size_t>(cutLength));
-  if (exitStartLength > 0 || exitEndLength > 0) {
-    WriteWithGrace(signalOutputFd, exitStart, static_cast<size_t>(exitStartLength));
+  const ExitBytes& exit = exitBytes[exitInUse];
+  std::atomic_signal_fence(std::memory_order_acquire);
+  if (exit.startLength > 0 || exit.endLength > 0) {
+    WriteWithGrace(signalOutputFd, exit.start, exit.startLength);
     WriteWithGrace(signalOutputFd, plainScreen,
                    FormatPlainScreen(ScreenMemory(), screenUtf8, screenWrapsImmediately,
                                      plainScreen));
-    WriteWithGrace(signalOutputFd, exitEnd, static_cast<size_t>(exitEndLength));
+    WriteWithGrace(signalOutputFd, exit.end, exit.endLength);
   }
   if (signalOutputFlags >= 0) fcntl(signalOutputFd, F_SETFL, signalOutputFlags);
   tcsetattr(signalInputFd, TCSANOW, &signalSavedModes);
@@ -219,12 +231,14 @@ void InstallTerminalSignals(int inputFd, int outputFd, int sharedFlags, const Wa
 void NoteRawMode(bool on) { rawMode = on ? 1 : 0; }
 
 void SetSignalExitBytes(std::string_view start, std::string_view end) {
-  size_t n = start.size() < sizeof exitStart ? start.size() : sizeof exitStart;
-  std::memcpy(exitStart, start.data(), n);
-  exitStartLength = static_cast<sig_atomic_t>(n);
-  n = end.size() < sizeof exitEnd ? end.size() : sizeof exitEnd;
-  std::memcpy(exitEnd, end.data(), n);
-  exitEndLength = static_cast<sig_atomic_t>(n);
+  const int next = 1 - exitInUse;
+  ExitBytes& exit = exitBytes[next];
+  exit.startLength = start.size() < sizeof exit.start ? start.size() : sizeof exit.start;
+  std::memcpy(exit.start, start.data(), exit.startLength);
+  exit.endLength = end.size() < sizeof exit.end ? end.size() : sizeof exit.end;
+  std::memcpy(exit.end, end.data(), exit.endLength);
+  std::atomic_signal_fence(std::memory_order_release);
+  exitInUse = next;
 }
 
 void SetSignalScreenForm(bool utf8, bool wrapsImmediately) {

@@ -64,7 +64,9 @@ void SetSignalScreenForm(bool utf8, bool wrapsImmediately);
 // ends an escape sequence cut in two and leaves the line-drawing set
 // (cut at 64 bytes).
 void SetSignalCutBytes(std::string_view bytes);
-// A frame is partly written (true) or whole again (false).
+// A frame may be partly written (true: from before its first write until
+// its last byte is taken) or is whole (false). The cut bytes are harmless
+// where nothing was cut.
 void NoteFrameCut(bool cut);
 // Where an ending signal writes the final screen as text, after the
 // terminal is restored (-1: nowhere).
@@ -87,9 +89,10 @@ bool TakeResized();
 // stopped for good.
 void StopAsTheTerminalWould();
 
-// Holds the ending and flag signals back while the terminal is written to,
-// so that no handler runs between two writes of a frame except inside
-// WaitToWrite.
+// Holds the ending and flag signals back around the few steps that must
+// not be cut by a handler: installing the handlers, the end of the run, a
+// suspend. Frames are written without it (see NoteFrameCut), so that a
+// typed key costs no calls to change the signal mask.
 class SignalBlock {
  public:
   SignalBlock();

@@ -50,9 +50,10 @@ void TerminalHost::CheckSize(bool repaint) {
 }
 
 void TerminalHost::ShowNotice(int width, int height) {
-  SignalBlock block;
   const TerminalProfile& p = presenter_.profile();
-  buffer_ = p.resetAttributes + p.clearScreen + SizeNotice(width, height);
+  buffer_.clear();
+  AppendQuery(buffer_);
+  buffer_ += p.resetAttributes + p.clearScreen + SizeNotice(width, height);
   Write(buffer_);
   presenter_.Invalidate();
   SetExitBytes(1, 0);  // ended now, the shell goes on below the screen's text

@@ -85,4 +85,89 @@ std::string FormatCapability(const std::string& capability, int first, int secon
   return text == nullptr ? std::string() : WithoutPadding(text);
 }
 
+namespace {
+
+// The pieces of a formatted capability: runs of digits and the text
+// between them.
+std::vector<std::string> DigitRuns(const std::string& text) {
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < text.size();) {
+    const bool digits = text[i] >= '0' && text[i] <= '9';
+    size_t end = i;
+    while (end < text.size() && (text[end] >= '0' && text[end] <= '9') == digits) ++end;
+    runs.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return runs;
+}
+
+bool IsNumber(const std::string& run) { return !run.empty() && run[0] >= '0' && run[0] <= '9'; }
+
+}  // namespace
+
+// The capability is formatted with two sets of parameters far apart, (100,
+// 200) and (300, 700): a number that moves by 200 is the first parameter
+// plus an offset, one that moves by 500 the second, one that stays is text.
+// The template is then held to the library's own formatting at the corners
+// and the middle of the screen, and given up where they differ.
+CapabilityTemplate::CapabilityTemplate(const std::string& capability, int parameters)
+    : capability_(capability) {
+  if (capability.empty() || TakesStringParameters(capability)) return;
+  const std::vector<std::string> a = DigitRuns(FormatCapability(capability, 100, 200));
+  const std::vector<std::string> b = DigitRuns(FormatCapability(capability, 300, 700));
+  if (a.size() != b.size()) return;
+  for (size_t i = 0; i < a.size(); ++i) {
+    Piece piece;
+    if (!IsNumber(a[i]) || a[i] == b[i]) {
+      if (a[i] != b[i]) return;
+      piece.text = a[i];
+    } else {
+      if (!IsNumber(b[i]) || a[i].size() > 6 || b[i].size() > 6) return;
+      const int va = std::stoi(a[i]), vb = std::stoi(b[i]);
+      if (vb - va == 200) {
+        piece.parameter = 0;
+        piece.offset = va - 100;
+      } else if (vb - va == 500 && parameters == 2) {
+        piece.parameter = 1;
+        piece.offset = va - 200;
+      } else {
+        return;
+      }
+    }
+    pieces_.push_back(piece);
+  }
+  templated_ = true;
+  for (auto [first, second] : {std::pair{0, 0}, {24, 79}, {79, 24}, {5, 9}, {12, 40}, {1, 10}})
+    if (Filled(first, second) != FormatCapability(capability, first, second)) {
+      templated_ = false;
+      pieces_.clear();
+      return;
+    }
+}
+
+void CapabilityTemplate::Fill(std::string& out, int first, int second) const {
+  if (!templated_) {
+    out += FormatCapability(capability_, first, second);
+    return;
+  }
+  for (const Piece& piece : pieces_) {
+    if (piece.parameter < 0) {
+      out += piece.text;
+      continue;
+    }
+    int value = (piece.parameter == 0 ? first : second) + piece.offset;
+    if (value < 0) {  // a form no screen position needs: as the library writes it
+      out += '-';
+      value = -value;
+    }
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) out += digits[--count];
+  }
+}
+
 }  // namespace vantor

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantor {
 
 // Loads the description of the terminal named by TERM (or of `termName`
-// when given) for the terminal on this descriptor. False when there is none.
+// when given) for the terminal on this descriptor (-1: none, when only the
+// description is wanted). False when there is none.
 bool LoadTerminfo(int fd, const char* termName = nullptr);
 // Unloads it again (tests load several in turn).
 void UnloadTerminfo();
@@ -30,5 +32,37 @@ std::string TerminfoNumericString(const char* name);
 // A parameterised string capability with its parameters filled in and its
 // padding removed; empty when the capability is empty or takes a string.
 std::string FormatCapability(const std::string& capability, int first, int second = 0);
+
+// A capability of one or two numeric parameters formatted once into a
+// template of literal text and decimal numbers, so that filling it in costs
+// a few appends where the library's formatting interprets the whole string
+// each time. Forms a template cannot hold (padded or character-coded
+// numbers, arithmetic that is not an offset) are formatted by the library.
+class CapabilityTemplate {
+ public:
+  CapabilityTemplate() = default;
+  CapabilityTemplate(const std::string& capability, int parameters);
+
+  // Appends the capability filled in, as FormatCapability would give it
+  // (nothing when the capability is empty).
+  void Fill(std::string& out, int first, int second = 0) const;
+  std::string Filled(int first, int second = 0) const {
+    std::string out;
+    Fill(out, first, second);
+    return out;
+  }
+  // Fill appends the template rather than formatting through the library.
+  bool templated() const { return templated_; }
+
+ private:
+  struct Piece {
+    std::string text;    // literal text, for parameter < 0
+    int parameter = -1;  // 0: the first, 1: the second, as a decimal number
+    int offset = 0;      // added to it
+  };
+  std::string capability_;
+  std::vector<Piece> pieces_;
+  bool templated_ = false;
+};
 
 }  // namespace vantor

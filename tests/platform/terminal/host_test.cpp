@@ -51,9 +51,7 @@ struct HostOnPty {
       InstallConsoleHost(host.get());
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
     }
-    start = pty.Output();  // the clear at the start
   }
-  std::string start;
   ~HostOnPty() {
     if (host) host->Finish(0);
     InstallConsoleHost(nullptr);
@@ -234,7 +232,8 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     SCOPED_TRACE(c.name);
     HostOnPty t;
     ASSERT_TRUE(t.host);
-    EXPECT_EQ(t.start.find(kDirectColourQuery), 0u);  // before the clear
+    t.host->Present();  // the first frame: the question, then the clear
+    EXPECT_EQ(t.pty.Output().find(kDirectColourQuery), 0u);
     const size_t half = c.replies.size() / 2;
     t.pty.Type(c.replies.substr(0, half));
     t.pty.Type(c.replies.substr(half) + "k");
@@ -252,6 +251,7 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
   PseudoTerminal pty;
   auto host = TerminalHost::Start(pty.slave(), pty.slave());
   ASSERT_TRUE(host);
+  host->Present();
   EXPECT_EQ(pty.Output().find("\x1bP$qm"), std::string::npos);
   host->Finish(0);
   unsetenv("COLORTERM");
@@ -282,12 +282,18 @@ TEST(TerminalHost, AnEarlyEndTakesTheLateAnswerAway) {
   {
     HostOnPty t;
     ASSERT_TRUE(t.host);
+    t.host->Present();  // the question goes out
     std::thread terminal([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       t.pty.Type("\x1bP1$r0m\x1b\\\x1b[?1;2c");
     });
     t.host->Finish(0);
     terminal.join();
+    // What is left, read as the shell's line editor reads it.
+    termios raw;
+    tcgetattr(t.pty.slave(), &raw);
+    cfmakeraw(&raw);
+    tcsetattr(t.pty.slave(), TCSANOW, &raw);
     pollfd left = {t.pty.slave(), POLLIN, 0};
     EXPECT_EQ(poll(&left, 1, 50), 0) << "the answer was left for the shell";
     t.host.reset();
@@ -307,7 +313,6 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   ASSERT_TRUE(t.host);
   EXPECT_NE(t.pty.Modes(), t.modesBefore);  // raw while running
   testing::TerminalModel shown;
-  shown.Feed(t.start);
   TextAttribute = 0x1E;
   ClearScreen();
   WriteText("on the screen");
@@ -362,6 +367,7 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
     ASSERT_TRUE(host);
     InstallConsoleHost(host.get());
     ResetConsole(Adapter::Colour);
+    host->Present();  // the start goes out with the first frame
     std::string start = pty.Output();
     EXPECT_TRUE(c.on.empty() || start.find(c.on) != std::string::npos);
     EXPECT_EQ(start.find("1000h") != std::string::npos, c.reported);

@@ -120,5 +120,34 @@ TEST(TerminalProfile, CapabilitiesThatTakeStringsCountAsAbsent) {
   std::system((std::string("rm -rf ") + directory).c_str());
 }
 
+// A template gives what the library's formatting gives, for every cell;
+// forms it cannot hold are formatted by the library.
+TEST(CapabilityTemplate, FillsInAsTheLibraryFormats) {
+  const struct {
+    const char* capability;
+    int parameters;
+    bool templated;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 2, true},          // xterm, VT100
+      {"\x1b[%i%p2%d;%p1%dH", 2, true},          // the column first
+      {"\x1b[%p1%{1}%+%d;%p2%{1}%+%dH", 2, true},  // the offset as arithmetic
+      {"\x1b[1%p1%dX", 1, false},                // a digit before the number
+      {"\x1b[%i%p1%02d;%p2%02dH", 2, false},     // padded numbers
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", 2, false},  // VT52: characters, not numbers
+      {"\x1b[%p1%dX$<5>", 1, true},              // padding removed
+      {"\x1b&a%p1%dy%p2%dC", 2, true},           // another order of text
+      {"\x1b[%i%p1%dG", 1, true},
+      {"", 2, false},
+  };
+  for (const auto& c : cases) {
+    const CapabilityTemplate t(c.capability, c.parameters);
+    EXPECT_EQ(t.templated(), c.templated) << c.capability;
+    for (int row = 0; row < 25; ++row)
+      for (int column = 0; column < 80; ++column)
+        ASSERT_EQ(t.Filled(row, column), FormatCapability(c.capability, row, column))
+            << c.capability << " at " << row << "," << column;
+  }
+}
+
 }  // namespace
 }  // namespace vantor
