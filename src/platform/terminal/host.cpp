@@ -88,6 +88,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
   std::unique_ptr<TerminalHost> host(new TerminalHost(
       inputFd, own, saved, profile, environment.utf8, IsLinuxConsole(environment.term)));
   host->sharedFlags_ = sharedFlags;
+  host->term_ = environment.term;
   if (!host->wake_.Open()) return refuse(std::string("no pipe: ") + std::strerror(errno) + ".\n");
   host->Begin();
   return host;

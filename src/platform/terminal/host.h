@@ -166,6 +166,7 @@ class TerminalHost : public ConsoleHost {
   bool queryOpen_ = false;  // the direct-colour question awaits its sentinel's answer
   Clock::time_point queried_{};
   std::vector<std::string> replies_;
+  std::string term_;  // TERM, for the answers that name a terminal
   bool linuxConsole_;
   WakePipe wake_;
   std::deque<int> keys_;

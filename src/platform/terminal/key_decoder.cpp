@@ -254,15 +254,15 @@ size_t KeyDecoder::DecodeControlSequence(std::string_view bytes, bool expired,
   const size_t taken = i + 1;
   if (intermediates) return taken;
   // Private parameters: SGR mouse reports (ESC [ < b ; x ; y M or m), the
-  // device attributes the host asks for (ESC [ ? ... c), other reports. The
-  // urxvt mouse report (ESC [ b ; x ; y M), the focus reports (ESC [ I,
-  // ESC [ O) and the markers around a paste (ESC [ 200 ~ and ESC [ 201 ~)
-  // end in a letter or number that names no key here, and go the same way
-  // below.
+  // device attributes the host asks for (ESC [ ? ... c, ESC [ > ... c),
+  // other reports. The urxvt mouse report (ESC [ b ; x ; y M), the focus
+  // reports (ESC [ I, ESC [ O) and the markers around a paste (ESC [ 200 ~
+  // and ESC [ 201 ~) end in a letter or number that names no key here, and
+  // go the same way below.
   if (!parameters.empty() && parameters[0] >= '<') {
     if (kind == '[' && parameters[0] == '<' && (final == 'M' || final == 'm'))
       DecodeSgrMouse(parameters.substr(1), final == 'M', keys);
-    else if (kind == '[' && parameters[0] == '?' && final == 'c')
+    else if (kind == '[' && (parameters[0] == '?' || parameters[0] == '>') && final == 'c')
       KeepReply(bytes.substr(0, taken));
     return taken;
   }

@@ -66,9 +66,9 @@ class KeyDecoder {
   static constexpr size_t kLongestSequence = 256;
 
   // Moves the replies decoded since the last call to the end of `replies`,
-  // each whole as it came: device attributes (ESC [ ? ... c) and control
-  // strings (ESC P ... ESC \, ESC ] ... BEL, ...). At most kMostReplies
-  // wait; later ones are dropped.
+  // each whole as it came: device attributes (ESC [ ? ... c and the kind,
+  // ESC [ > ... c) and control strings (ESC P ... ESC \, ESC ] ... BEL,
+  // ...). At most kMostReplies wait; later ones are dropped.
   void TakeReplies(std::vector<std::string>& replies);
   static constexpr size_t kMostReplies = 16;
 

@@ -109,8 +109,11 @@ bool HoldsTheDirectColour(std::string_view state) {
 
 }  // namespace
 
-QueryReply ReadQueryReply(std::string_view reply) {
+QueryReply ReadQueryReply(std::string_view reply, std::string_view term) {
   constexpr std::string_view kStringEnd = "\x1b\\";
+  if (reply.starts_with("\x1b[>85;") && reply.ends_with("c")) return QueryReply::DirectColour;
+  if (reply == "\x1b[?6c" && (term == "st" || term.starts_with("st-")))
+    return QueryReply::DirectColour;  // and the sentinel: the host closes the question after it
   if (reply.starts_with("\x1b[?") && reply.ends_with("c")) return QueryReply::Attributes;
   if (!reply.ends_with(kStringEnd)) return QueryReply::Other;
   std::string_view body = reply.substr(2, reply.size() - 2 - kStringEnd.size());

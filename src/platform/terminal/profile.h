@@ -86,11 +86,11 @@ TerminalProfile ReadTerminalProfile(const TerminalEnvironment& environment);
 // The question whether the terminal takes direct colour, sent before the
 // first frame: a direct colour set, the SGR state asked back (DECRQSS),
 // the terminal's RGB capability asked (XTGETTCAP), the attributes reset,
-// then the device attributes (DA1), which every VT100-like terminal
-// answers, after the others: their answers come before its answer or not
-// at all.
+// the terminal's kind asked (DA2), then the device attributes (DA1), which
+// every VT100-like terminal answers, after the others: their answers come
+// before its answer or not at all.
 inline constexpr const char kDirectColourQuery[] =
-    "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1bP+q524742\x1b\\\x1b[m\x1b[c";
+    "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1bP+q524742\x1b\\\x1b[m\x1b[>c\x1b[c";
 
 // What a reply of the terminal says to the question.
 enum class QueryReply : uint8_t {
@@ -99,6 +99,11 @@ enum class QueryReply : uint8_t {
   NoDirectColour,  // the SGR state holds something else, or RGB is not there
   Attributes,   // the device attributes: no answer to it comes after this
 };
-QueryReply ReadQueryReply(std::string_view reply);
+// Two terminals that take direct colour answer neither DECRQSS nor
+// XTGETTCAP, and are known by their other answers: urxvt by its kind (DA2,
+// 85 for "U"), st by its device attributes (?6c) under a TERM of st. Where
+// such a terminal lacks direct colour (urxvt before 9.30), it shows each
+// colour as its nearest palette entry, as the palette forms would.
+QueryReply ReadQueryReply(std::string_view reply, std::string_view term);
 
 }  // namespace vantor

@@ -34,10 +34,11 @@ void TerminalHost::HandleReplies() {
   decoder_.TakeReplies(replies_);
   for (const std::string& reply : replies_) {
     if (!queryOpen_) return;  // later replies answer no question of ours
-    switch (ReadQueryReply(reply)) {
+    switch (ReadQueryReply(reply, term_)) {
       case QueryReply::DirectColour:
         if (presenter_.profile().colours != ColourDepth::TrueColour)
           presenter_.UseColours(ColourDepth::TrueColour);
+        if (reply.starts_with("\x1b[?")) queryOpen_ = false;  // st's device attributes
         break;
       case QueryReply::Attributes:
         queryOpen_ = false;

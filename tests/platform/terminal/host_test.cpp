@@ -225,6 +225,9 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
       {"answered as xterm does", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP0+r524742\x1b\\\x1b[?64;1;2;6;22c", true},
       {"the capability answered", "\x1bP0$r\x1b\\\x1bP1+r524742=38\x1b\\\x1b[?62;22c", true},
       {"the nearest palette entry", "\x1bP1$r0;48;5;16m\x1b\\\x1b[?1;2c", false},
+      {"urxvt, known by its kind", "\x1b[>85;95;0c\x1b[?1;2c", true},
+      {"another kind", "\x1b[>41;379;0c\x1b[?64;22c", false},
+      {"st's attributes under another TERM", "\x1b[?6c", false},
       {"only the sentinel answered", "\x1b[?6c", false},
       {"nothing answered", "", false},
   };
@@ -245,6 +248,25 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     const std::string frame = t.pty.Output();
     EXPECT_EQ(frame.find("48;2;0;0;170") != std::string::npos, c.direct) << frame;
     EXPECT_EQ(frame.find("48;5;19") != std::string::npos, !c.direct) << frame;
+  }
+  {  // st answers only its device attributes
+    setenv("TERM", "st-256color", 1);
+    PseudoTerminal pty;
+    auto host = TerminalHost::Start(pty.slave(), pty.slave());
+    ASSERT_TRUE(host);
+    InstallConsoleHost(host.get());
+    ResetConsole(Adapter::Colour);
+    host->Present();
+    pty.Output();
+    pty.Type("\x1b[?6ck");
+    EXPECT_EQ(host->NextKey(), 'k');
+    TextAttribute = 0x1E;
+    WriteText("blue");
+    host->Present();
+    EXPECT_NE(pty.Output().find("48;2;0;0;170"), std::string::npos);
+    host->Finish(0);
+    InstallConsoleHost(nullptr);
+    UnloadTerminfo();
   }
   // A terminal that answers the description's own way is not asked.
   setenv("COLORTERM", "truecolor", 1);
