@@ -103,17 +103,23 @@ std::string Compiled(const char* name, const std::map<int, bool>& flags,
   return out;
 }
 
-// The directory the descriptions are written into, made once.
+// The directory the descriptions are written into, made once and taken away
+// when the process ends (its name outlives every static's destructor).
 const std::string& Directory() {
-  static const std::string directory = [] {
+  static const std::string* directory = [] {
     char path[] = "/tmp/vantor-terminfo-fuzz-XXXXXX";
     if (mkdtemp(path) == nullptr) Finding("no scratch directory");
-    const std::string made = path;
-    mkdir((made + "/v").c_str(), 0700);
-    setenv("TERMINFO", made.c_str(), 1);
+    auto* made = new std::string(path);
+    mkdir((*made + "/v").c_str(), 0700);
+    setenv("TERMINFO", made->c_str(), 1);
+    std::atexit([] {
+      unlink((Directory() + "/v/vfuzz").c_str());
+      rmdir((Directory() + "/v").c_str());
+      rmdir(Directory().c_str());
+    });
     return made;
   }();
-  return directory;
+  return *directory;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

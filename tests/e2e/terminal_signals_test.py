@@ -4,7 +4,8 @@ and the cursor shown; every ending signal, the real-time ones and SIGPIPE
 included, does the same on a pseudo-terminal, and one the starting process
 ignored stays ignored; a window below 80x25 shows a notice until it is
 enlarged, keys typed meanwhile kept; Ctrl-Z suspends to the shell with the
-terminal restored, and fg paints the screen again where the run was; without
+terminal restored (the keypad and the mouse too), and fg paints the screen
+again where the run was, the keypad and the mouse taken again; without
 job control Ctrl-Z does not stop the run.
 """
 
@@ -35,6 +36,7 @@ def ending_signals(arguments):
             h.check(s.row(2).startswith(FIELD), f"signal {number}: screen gone: {s.capture()!r}")
             h.check(s.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
                     f"signal {number}: the cursor is left hidden")
+            h.check(pane_modes(s) == "0 0", f"signal {number}: keypad and mouse {pane_modes(s)}")
 
 
 # Every signal whose default action ends the process without a fault.
@@ -122,6 +124,11 @@ def small_window(arguments):
         s.finish_at_prompt("abc", "the run after the resize")
 
 
+def pane_modes(s):
+    """The keypad's transmit mode and the mouse's reports in the pane, as "1 1"."""
+    return s.tmux("display-message", "-p", "-t", "e2e", "#{keypad_flag} #{mouse_sgr_flag}").strip()
+
+
 def suspend_and_resume(arguments):
     with h.Session("suspend") as s:
         s.start_interactive_shell()
@@ -133,14 +140,17 @@ def suspend_and_resume(arguments):
         s.type("ab")
         s.wait_for_text(FIELD + "ab" + "_" * 10)
 
+        h.check(pane_modes(s) == "1 1", f"keypad and mouse while running: {pane_modes(s)}")
         s.send("C-z")
         s.wait_for_text("Stopped")
         during = s.shell(modes("during"), "during")
         h.check(during == before, f"modes while suspended {during}, before {before}")
+        h.check(pane_modes(s) == "0 0", f"keypad and mouse while suspended: {pane_modes(s)}")
 
         s.shell("fg")
         s.wait_for_absence("Stopped")
         s.wait_for_text(FIELD + "ab" + "_" * 10)
+        h.check(pane_modes(s) == "1 1", f"keypad and mouse after fg: {pane_modes(s)}")
         h.check(s.row(1).startswith("Zumo.exe   not found..."), f"not repainted: {s.capture()!r}")
         s.type("c")
         s.wait_for_text(FIELD + "abc" + "_" * 9)
