@@ -29,28 +29,17 @@ FlagReadings flags;
 // read, and what changes written, through this one open under one lock.
 DosFile target;
 
-// How often the look-up is made again when copies keep being saved over the
-// target while its lock is awaited.
-constexpr int kReplacedTries = 16;
-
 void ReportRuntimeError(std::string_view report) { ReportProblem(TargetSubject(), report); }
 
-// Finds the target, the first copy that opens for reading, notes its Linux
-// path, and opens it, locked as `lock` says where it opened for writing and
-// shared where it opened for reading only. Ends the run when there is none.
+// Finds the target, the first copy that opens for reading, and opens it,
+// locked as `lock` says where it opened for writing and shared where it
+// opened for reading only. Ends the run when there is none, or when copies
+// keep being saved over it while its lock is awaited.
 void OpenScriptTarget(FileLock lock) {
-  for (int tries = 0;; ++tries) {
-    FileName working = TargetFileName;
-    if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-    if (TargetAccess.hostPath != nullptr)
-      TargetHostPath.Assign(TargetAccess.hostPath);
-    else if (!HostPathOfName(working, TargetHostPath))
-      EndForTarget(kTargetNotFound);
-    OpenFoundTarget(target, working);
-    if (LockFile(target, Writable(target) ? lock : FileLock::Shared) == LockResult::Held || tries == kReplacedTries)
-      return;
-    CloseFile(target);  // a copy saved over it: look it up again
-  }
+  FileName working = TargetFileName;
+  const TargetOpen opened = OpenLockedTarget(target, working, lock);
+  if (opened == TargetOpen::NotFound) EndForTarget(kTargetNotFound);
+  if (opened == TargetOpen::KeptReplaced) LoseWrite(TargetFileName, LostWrite::NotAsRead);
 }
 
 // Ends the run for a target refused while it is open.

@@ -33,7 +33,7 @@ const Setting* FindSetting(std::string_view name);
 // is compared with the target, never written (the write gives the mark).
 bool IsReadOnly(const Setting& setting);
 
-// The flags as ReadFlags read them. The other settings live in the
+// The flags as ReadFlagsFrom read them. The other settings live in the
 // DefaultsRecord, with FieldOffset saying which the target holds, as
 // ReadDefaults left them.
 using FlagReadings = FlagReading[kFlagCount];

@@ -38,8 +38,13 @@ std::string_view ProblemText(TargetProblem problem) {
 }
 
 bool FindTarget(FileName& found) {
-  if (TargetAccess.hostPath == nullptr) return LocateFile(found, found, TargetAccess.access);
+  if (TargetAccess.hostPath == nullptr) {
+    if (!LocateFile(found, found, TargetAccess.access)) return false;
+    // A script's messages name the target by its Linux path from here on.
+    return !TargetAccess.script || HostPathOfName(found, TargetHostPath);
+  }
   found = std::string_view(TargetAccess.hostPath);  // for the messages that name it
+  if (TargetAccess.script) TargetHostPath.Assign(TargetAccess.hostPath);
   const PathKind kind = KindOfHostPath(TargetAccess.hostPath);
   return kind == PathKind::Regular || kind == PathKind::Unknown;
 }

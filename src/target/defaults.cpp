@@ -106,13 +106,7 @@ void DefaultsStartScreen() {
   WriteNewLine();
 }
 
-}  // namespace
-
-std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
-int32_t FieldPosition(int field) { return ValuePosition(field); }
-int32_t FieldLength(int field) { return kFieldMarkers[field].valueLength; }
-const uint8_t* FieldBytesRead(int field) { return ValueBytes(field); }
-
+// The open file still holds what ReadDefaultsBlock read.
 bool DefaultsStillRead(DosFile& file) {
   if (TooLargeForPositions(file) || FileSizeOf(file) != TargetSize) return false;
   if (!HoldsBytes(file, BlockPosition, BlockBytes, kBlockSize)) return false;
@@ -121,6 +115,13 @@ bool DefaultsStillRead(DosFile& file) {
       return false;
   return true;
 }
+
+}  // namespace
+
+std::string_view FieldMarkerText(int field) { return kFieldMarkers[field].text; }
+int32_t FieldPosition(int field) { return ValuePosition(field); }
+int32_t FieldLength(int field) { return kFieldMarkers[field].valueLength; }
+const uint8_t* FieldBytesRead(int field) { return ValueBytes(field); }
 
 void ReadDefaultsBlock(DosFile& file) {
   TargetSize = FileSizeOf(file);
@@ -248,7 +249,7 @@ void ReadDefaults() {
   if (!TargetVersionAccepted()) RefuseTarget("is wrong version of Brisko...");
 }
 
-void WriteDefaults(uint16_t fields) {
+void WriteDefaults() {
   TextAttribute = ColourRole[1];
   ClearScreen();
 
@@ -265,7 +266,7 @@ void WriteDefaults(uint16_t fields) {
 
   BeginWritePlan(TargetFileName.View());
   for (int i = 1; i <= kFieldCount; ++i) {
-    if (FieldOffset[i] <= 0 || (fields & DefaultsFieldBit(i)) == 0) continue;
+    if (FieldOffset[i] <= 0) continue;
     if (i == kFieldVersion && !VersionToWrite(DefaultsRecord.TargetVersion)) continue;
     uint8_t bytes[kColourSlots];
     const int32_t length = FieldBytesToWrite(i, bytes, false);

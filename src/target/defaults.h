@@ -12,14 +12,10 @@ namespace vantor {
 
 void ReadDefaults();
 
-// The values WriteDefaults writes: one bit a field (DefaultsField).
-constexpr uint16_t DefaultsFieldBit(int field) { return static_cast<uint16_t>(1u << field); }
-inline constexpr uint16_t kAllDefaultsFields = 0x1FE;  // fields 1 to 8
-// Writes the values of these fields (a script writes only those it names,
-// and the version) into a file that still holds what ReadDefaults read;
-// else the run ends saying that nothing was written (LoseWrite). Only the
-// bytes that differ from the file's go into it.
-void WriteDefaults(uint16_t fields = kAllDefaultsFields);
+// Writes the values of the DefaultsRecord into a file that still holds what
+// ReadDefaults read; else the run ends saying that nothing was written
+// (LoseWrite). Only the bytes that differ from the file's go into it.
+void WriteDefaults();
 
 // The marker of a defaults value, field 1..8 ("COLORS=", "SORT=", ...).
 std::string_view FieldMarkerText(int field);
@@ -36,8 +32,6 @@ bool FindDefaultsBlock(DosFile& file);
 void ReadDefaultsBlock(DosFile& file);
 // The DefaultsRecord's version passes the version check.
 bool TargetVersionAccepted();
-// The open file still holds what ReadDefaultsBlock read.
-bool DefaultsStillRead(DosFile& file);
 // Where a value lies in the file, its length, and its bytes as read.
 int32_t FieldPosition(int field);
 int32_t FieldLength(int field);

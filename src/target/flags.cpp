@@ -1,22 +1,11 @@
 #include "target/flags.h"
 
-#include "platform/dos/locks.h"
-#include "state/target_access.h"
-#include "target/access.h"
-#include "target/locate.h"
 #include "target/marker_scan.h"
 
 namespace vantor {
 
 const SwitchParameters* const kFlagSwitches[kFlagCount] = {&kNoviceSwitch, &kVideoSwitch,
                                                            &kSortDirSwitch, &kMouseSwitch};
-
-namespace {
-
-// The target while the flags are read.
-DosFile flagsFile;
-
-}  // namespace
 
 void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
   // The scans that start furthest from the end go first, so that the first
@@ -35,16 +24,6 @@ void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]) {
     SeekFile(file, scan.MarkerPosition + static_cast<int32_t>(marker.size()));
     flag.value = flag.read.flagByte = ReadByte(file);
   }
-}
-
-void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity) {
-  FileName working = TargetFileName;
-  if (!FindTarget(working)) EndForTarget(kTargetNotFound);
-  OpenFoundTarget(flagsFile, working);
-  LockFile(flagsFile, FileLock::Shared);
-  identity = IdentityOf(flagsFile);
-  ReadFlagsFrom(flagsFile, flags);
-  CloseFile(flagsFile);
 }
 
 }  // namespace vantor

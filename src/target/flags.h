@@ -20,12 +20,8 @@ struct FlagReading {
   FlagRead read;       // what was read, for the write (WriteFlag)
 };
 
-// Finds the target as FindTarget does, and ends the run when it is missing
-// (EndForTarget); opens it once and reads the four flags in kFlagSwitches'
-// order; a flag whose marker is not found is left not found. `identity` is
-// the file's.
-void ReadFlags(FlagReading (&flags)[kFlagCount], FileIdentity& identity);
-// The four flags read from a target already open.
+// The four flags read from a target already open, in kFlagSwitches' order;
+// a flag whose marker is not found is left not found.
 void ReadFlagsFrom(DosFile& file, FlagReading (&flags)[kFlagCount]);
 
 }  // namespace vantor

@@ -69,8 +69,8 @@ void SwitchStartScreen() {
   ClearScreen();
 }
 
-}  // namespace
-
+// The open file still holds what a switch read: its size, the marker and
+// the flag byte.
 bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read) {
   const auto markerLength = static_cast<int32_t>(marker.size());
   return !TooLargeForPositions(file) && FileSizeOf(file) == read.size &&
@@ -78,6 +78,11 @@ bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read)
          HoldsBytes(file, read.markerPosition + markerLength, &read.flagByte, 1);
 }
 
+// The write step of a switch: looks the target up under `found` (which
+// becomes the name it was found under) and writes `newByte` behind
+// `marker`, in a file that still holds what was read, keeping the date and
+// time in SavedFileTime; else the run ends saying that nothing was written
+// (LoseWrite, naming the file as `found` named it).
 void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found) {
   const FileName asked = found;
   const int32_t flagPosition = read.markerPosition + static_cast<int32_t>(marker.size());
@@ -93,6 +98,8 @@ void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, F
   SetFileTime(flagFile, SavedFileTime);
   CommitTargetWrite(flagFile);
 }
+
+}  // namespace
 
 void SettingSwitch(const SwitchParameters& parameters) {
   const std::string_view marker = parameters.marker;

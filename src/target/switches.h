@@ -33,15 +33,4 @@ struct FlagRead {
   uint8_t flagByte = 0;        // the byte behind the marker
 };
 
-// The write step of a switch: looks the target up under `found` (which
-// becomes the name it was found under) and writes `newByte` behind
-// `marker`, in a file that still holds what was read, keeping the date and
-// time in SavedFileTime; else the run ends saying that nothing was written
-// (LoseWrite, naming the file as `found` named it).
-void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, FileName& found);
-
-// The open file still holds what a switch read: its size, the marker and
-// the flag byte.
-bool FlagStillRead(DosFile& file, std::string_view marker, const FlagRead& read);
-
 }  // namespace vantor

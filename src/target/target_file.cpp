@@ -19,22 +19,31 @@ constexpr int kReplacedTries = 16;
 
 }  // namespace
 
+TargetOpen OpenLockedTarget(DosFile& file, FileName& found, FileLock lock) {
+  const FileName name = found;
+  for (int tries = 0; tries <= kReplacedTries; ++tries) {
+    found = name;
+    if (!FindTarget(found)) return TargetOpen::NotFound;
+    OpenFoundTarget(file, found);
+    if (LockFile(file, lock) == LockResult::Held) return TargetOpen::Held;
+    CloseFile(file);  // the look-up finds the copy now there
+  }
+  return TargetOpen::KeptReplaced;
+}
+
 int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_view marker,
-                           int32_t backOff, std::string_view refusal, FileLock lock) {
+                           int32_t backOff, std::string_view refusal) {
   for (;;) {
     startScreen();
     FileName working = TargetFileName;
-    if (!FindTarget(working)) {
+    // A shared lock is never turned away by a copy saved over the file:
+    // what is read is what was opened.
+    if (OpenLockedTarget(file, working, FileLock::Shared) != TargetOpen::Held) {
       // The prompt asks for a DOS name: not for a target --file named, nor
       // in a run that shows no screen.
       if (TargetAccess.hostPath != nullptr || TargetAccess.script) EndForTarget(kTargetNotFound);
       PromptForTargetName();
       continue;  // start over with the name typed
-    }
-    OpenFoundTarget(file, working);
-    if (LockFile(file, lock) == LockResult::Replaced) {
-      CloseFile(file);
-      continue;  // the look-up finds the copy now there
     }
     if (TooLargeForPositions(file)) {
       CloseFile(file);
@@ -74,15 +83,9 @@ void RefuseTooLarge() {
 }
 
 void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked) {
-  const FileName name = found;
-  for (int tries = 0;; ++tries) {
-    found = name;
-    if (!FindTarget(found)) LoseWrite(asked, LostWrite::NotFound);
-    OpenFoundTarget(file, found);
-    if (LockFile(file, FileLock::Exclusive) == LockResult::Held) return;
-    CloseFile(file);
-    if (tries == kReplacedTries) LoseWrite(asked, LostWrite::NotAsRead);
-  }
+  const TargetOpen opened = OpenLockedTarget(file, found, FileLock::Exclusive);
+  if (opened == TargetOpen::NotFound) LoseWrite(asked, LostWrite::NotFound);
+  if (opened == TargetOpen::KeptReplaced) LoseWrite(asked, LostWrite::NotAsRead);
 }
 
 void CheckStampKeepable(DosFile& file) {

@@ -23,11 +23,21 @@ using StartScreen = void (*)();
 // EndForTarget(kTargetNotFound) does); opens it into `file` and holds it
 // locked as `lock` says, records its date and time in SavedFileTime, and
 // finds `marker` from `backOff` bytes before the end. Returns the marker's
-// file offset with the file still open. Without the marker, or for a file
-// too large to be a Brisko program file, the file is closed and the target
-// refused (with `refusal`, or RefuseTooLarge; the run ends).
+// file offset with the file still open, under a shared lock. Without the
+// marker, or for a file too large to be a Brisko program file, the file is
+// closed and the target refused (with `refusal`, or RefuseTooLarge; the run
+// ends).
 int32_t OpenTargetAtMarker(DosFile& file, StartScreen startScreen, std::string_view marker,
-                           int32_t backOff, std::string_view refusal, FileLock lock = FileLock::Shared);
+                           int32_t backOff, std::string_view refusal);
+
+// Looks the target up (FindTarget) under `found`, a copy of the name asked
+// for, which becomes the name it is found under; opens it as TargetAccess
+// says and locks it as `lock` says (a copy opened for reading only takes a
+// shared lock). A copy saved over it while an exclusive lock was awaited is
+// looked up afresh, a few times over; when copies keep coming, or the
+// target is not found, nothing is left open and the result says which.
+enum class TargetOpen : uint8_t { Held, NotFound, KeptReplaced };
+TargetOpen OpenLockedTarget(DosFile& file, FileName& found, FileLock lock);
 
 // Shows TargetFileName and the message, two empty lines and the normal
 // cursor, and ends the run with exit code 0; a run that shows no screen

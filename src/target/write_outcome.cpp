@@ -116,13 +116,20 @@ void Present() {
   if (ConsoleHost* host = CurrentConsoleHost()) host->Present();
 }
 
-void NoteWait(bool waiting, std::string_view path) {
+void NoteWait(WaitStage stage, std::string_view path) {
   if (TargetAccess.script || TargetAccess.waitsOnStandardError) {
-    if (waiting) ReportProblem(path, "waiting for another program to finish with the file");
+    if (stage == WaitStage::Begins) ReportProblem(path, "waiting for another program to finish with the file");
+    return;
+  }
+  if (stage == WaitStage::GoesOn) {
+    // The screen says that the run waits: Ctrl-C ends it (ReadKey) and
+    // Ctrl-Z suspends it as at any key; the other keys typed meanwhile are
+    // let go, since nothing shown could take them.
+    while (KeyPressed()) ReadKey();
     return;
   }
   uint8_t* row = ScreenMemory() + (kScreenRows - 1) * kScreenColumns * 2;
-  if (waiting) {
+  if (stage == WaitStage::Begins) {
     std::memcpy(savedRow, row, sizeof savedRow);
     savedColumn = CursorColumn();
     savedRowNumber = CursorRow();

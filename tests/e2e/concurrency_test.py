@@ -2,7 +2,8 @@
 24 `--set` runs at once, each on its own colour, round after round, every
 one ending 0 with its value in the file; a full-screen write and a `--set`
 made while its question waits; a lock or a lease another program holds,
-waited for and said past a second, on standard error and on the screen;
+waited for and said past a second, on standard error and on the screen,
+and Ctrl-C while the screen says so;
 another user's file, whose date and time cannot be kept; and the refusals
 of a file of 2 GiB and of a loop of symbolic links."""
 
@@ -139,6 +140,22 @@ def full_screen_waits(arguments):
         h.check("Waiting" not in session.capture(), f"the notice stays: {session.capture()}")
         session.send("Escape")
         session.expect_end(0, "the run after the wait")
+
+    # While the notice shows, Ctrl-C ends the run at once, the lock still
+    # held by the other program, and the file untouched.
+    with h.Session("waits-break") as session:
+        work, target = session.write_sample(arguments.sample_maker)
+        before = open(target, "rb").read()
+        fd = os.open(target, os.O_RDWR)
+        try:
+            fcntl.lockf(fd, fcntl.LOCK_EX)
+            session.run_vantor(arguments.vantor, directory=work)
+            session.wait_for_text("Waiting for another program to finish with ZUMO.EXE...")
+            session.send("C-c")
+            session.expect_end(255, "Ctrl-C while the run waits")
+        finally:
+            os.close(fd)
+        h.check(open(target, "rb").read() == before, "the run that was ended changed the file")
 
 
 def another_users_file(arguments, session):

@@ -5,7 +5,8 @@ nothing; `--set` changes only the bytes it names, keeps the modification
 time to the nanosecond and says what it changed, and `--dry-run` says the
 same and writes nothing; `--file` with a relative and an absolute path;
 the errors' statuses;
-the manual's example of copying one copy's colours to a tree; the README's
+the manual's examples of copying one copy's colours to a tree and its settings
+to a fleet; the README's
 example as it is written there; and, on a terminal, a listing with no
 screen taken over."""
 
@@ -24,6 +25,7 @@ import tmux_harness as h  # noqa: E402
 
 STAMP_NS = 1_600_000_000_123_456_789
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "vantor.1")
 
 
 def vantor(arguments, args, cwd, env=None):
@@ -46,6 +48,15 @@ def readme_example():
     h.check(match, "the README has no --show and --set example")
     return ([line for line in match.group(1).splitlines() if line != "..."], shlex.split(match.group(2)),
             match.group(3))
+
+
+def manual_fleet_filter():
+    """The pattern of the listing's lines that the manual's fleet example
+    leaves out (the argument of its reject('match', ...))."""
+    with open(MANUAL) as f:
+        match = re.search(r"reject\(\\\(aqmatch\\\(aq, \\\(aq(.*?)\\\(aq\)", f.read())
+    h.check(match, "the manual has no fleet example")
+    return re.compile(match.group(1))
 
 
 def test(arguments):
@@ -186,6 +197,35 @@ def test(arguments):
                 h.check([line for line in copy_listing.splitlines() if line.startswith(("colour.", "mono."))]
                         == colours, f"{copy} has other colours:\n{copy_listing}")
                 h.check("colour.prompts=1E" in copy_listing, f"{copy}:\n{copy_listing}")
+
+        # The manual's fleet example: a configured copy's listing, less the
+        # lines the example leaves out, given to a copy not yet configured;
+        # the first run says what it changed, the second finds nothing to
+        # change and writes nothing, and the copy lists as the master does.
+        fleet = session.path("fleet")
+        os.makedirs(fleet)
+        master, copy = os.path.join(fleet, "MASTER.EXE"), os.path.join(fleet, "COPY.EXE")
+        for path in (master, copy):
+            subprocess.run([arguments.sample_maker, path], check=True)
+        code, _, errors = vantor(arguments, ["--file", master, "--set", "sort=by Date", "colour.border=1E",
+                                             "novice=intermediate"], work)
+        h.check(code == 0, f"configuring the master: {errors}")
+        _, master_listing, _ = vantor(arguments, ["--file", master, "--show"], work)
+        left_out = manual_fleet_filter()
+        settings = [line for line in master_listing.splitlines() if not left_out.match(line)]
+        os.utime(copy, ns=(STAMP_NS, STAMP_NS))
+        code, out, errors = vantor(arguments, ["--file", copy, "--set", *settings], work)
+        h.check(code == 0 and errors == "" and out == "version: 3.1H -> M3.1H\nmarked: no -> yes\n"
+                "sort: by Name -> by Date\ncolour.border: 07 -> 1E\nnovice: novice -> intermediate\n",
+                f"the fleet's first run: {code} {errors!r}\n{out}")
+        configured = open(copy, "rb").read()
+        code, out, errors = vantor(arguments, ["--file", copy, "--set", *settings], work)
+        h.check((code, out, errors) == (0, "", ""), f"the fleet's second run: {code} {out!r} {errors!r}")
+        h.check(open(copy, "rb").read() == configured and os.stat(copy).st_mtime_ns == STAMP_NS,
+                "the fleet's second run wrote")
+        _, copy_listing, _ = vantor(arguments, ["--file", copy, "--show"], work)
+        h.check(copy_listing.splitlines()[1:] == master_listing.splitlines()[1:],
+                f"the copy lists otherwise than the master:\n{copy_listing}")
 
         # On a terminal: the lines and nothing else, the terminal as found.
         session.run_vantor(arguments.vantor, args=["--show"], directory=work)

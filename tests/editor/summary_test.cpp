@@ -224,16 +224,21 @@ TEST(EditorRun, AWriteWaitsForAnotherProgramAndSaysSo) {
   Scene scene;
   std::string shown;
   int hold = -1;
-  scene.files.onWait = [&] {
+  // The other program lets go at the first try after the notice shows.
+  testing::SetHostCallHook([&](testing::HostCall call, uint32_t) {
+    if (call != testing::HostCall::Lock || hold < 0) return;
     shown = testing::Trimmed(testing::RowText(25));
+    if (shown.empty()) return;
     scene.files.Release(hold);
-  };
+    hold = -1;
+  });
   testing::RunOptions options;
   options.directory = "/run";
   options.onKey = [&](size_t n) {
     if (n == 16) hold = scene.files.HoldLock(scene.path, false);  // at the write question
   };
   auto result = testing::RunProgram({}, "\r" + Times(7, kDown) + "\r" + "Y", options);
+  testing::SetHostCallHook(nullptr);
   EXPECT_EQ(result.exitCode, 0) << result.screen;
   EXPECT_EQ(shown, "Waiting for another program to finish with Zumo.exe...");
   EXPECT_EQ(result.screen, "New defaults written to Zumo.exe   (BRISKO version 3.1H)\n");

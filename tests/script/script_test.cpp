@@ -675,6 +675,32 @@ TEST_F(ScriptTest, SetOnATargetThatCannotBeWritten) {
   }
 }
 
+// Another program saves a copy over the target every time the run has
+// opened it and is about to lock it, on and on: --set gives up, writes into
+// none of the copies, and says so; --show, which only reads, lists the copy
+// it opened.
+TEST_F(ScriptTest, ATargetThatKeepsBeingReplaced) {
+  testing::MemoryFiles& files = *testing::CurrentMemoryFiles();
+  const std::string path = scene / "ZUMO.EXE";
+  int copies = 0;
+  testing::SetHostCallHook([&](HostCall call, uint32_t) {
+    if (call != HostCall::Lock) return;
+    files.WriteFile(path + ".NEW", sample::SampleTargetBytes());
+    files.Rename(path + ".NEW", path);
+    ++copies;
+  });
+  const CommandResult set = Run({"--set", "sort=by Size"});
+  const CommandResult show = Run({"--show"});
+  testing::SetHostCallHook(nullptr);
+  EXPECT_EQ(set.exitCode, kExitWriteLost);
+  EXPECT_EQ(set.output, "");
+  EXPECT_EQ(set.errors, "vantor: ZUMO.EXE: changed since it was read: nothing written\n");
+  EXPECT_GT(copies, 2);
+  EXPECT_TRUE(ReadFileBytes(path) == sample::SampleTargetBytes());
+  EXPECT_EQ(show.exitCode, 0);
+  EXPECT_EQ(show.output, kSampleListing);
+}
+
 // Every host call of a --set failed in turn: the run either ends as the
 // clean one did, or it ends with a status other than 0 and one line on
 // standard error, and after a failed write a second that says what the file

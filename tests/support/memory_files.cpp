@@ -240,10 +240,8 @@ int MemoryOpen(const char* path, int flags) {
   if ((access == O_WRONLY || access == O_RDWR) && (n.permissions & S_IWUSR) == 0) return Fail(EACCES);
   if (tree.LeaseConflicts(node, access)) {
     // The holder is asked to give the lease up; an open that may not wait
-    // is turned away, one that may waits for it.
-    if ((flags & O_NONBLOCK) != 0) return Fail(EWOULDBLOCK);
-    if (current->onWait) current->onWait();
-    if (tree.LeaseConflicts(node, access)) return Fail(EDEADLK);
+    // is turned away, and one that would wait cannot here.
+    return Fail((flags & O_NONBLOCK) != 0 ? EWOULDBLOCK : EDEADLK);
   }
   size_t slot = 0;
   while (slot < tree.descriptors.size() && tree.descriptors[slot].open) ++slot;
@@ -385,10 +383,7 @@ int MemoryLock(int fd, int command, struct flock* region) {
   if ((region->l_type == F_WRLCK && access == O_RDONLY) || (region->l_type == F_RDLCK && access == O_WRONLY))
     return Fail(EBADF);
   if (region->l_type != F_UNLCK && tree.LockConflicts(d->node, exclusive, self)) {
-    if (command == F_OFD_SETLK) return Fail(EAGAIN);
-    if (current->onWait) current->onWait();
-    d = tree.Open(fd);
-    if (tree.LockConflicts(d->node, exclusive, self)) return Fail(EDEADLK);
+    return Fail(command == F_OFD_SETLK ? EAGAIN : EDEADLK);  // a wait cannot end here
   }
   d->lock = region->l_type;
   return 0;

@@ -11,17 +11,17 @@
 // are no symbolic links, devices or FIFOs; tests of those use the real file
 // system.
 //
-// Record locks of open file descriptions (F_OFD_SETLK, F_OFD_SETLKW) are
-// kept per descriptor over the whole file, and another program's locks and
-// read leases can be held by the test. A wait that Linux would block in
-// asks the test's wait hook to let the other program go on; a wait that
-// still could not end fails with EDEADLK.
+// Record locks of open file descriptions (F_OFD_SETLK) are kept per
+// descriptor over the whole file, and another program's locks and read
+// leases can be held by the test, which lets them go between two calls
+// (host_faults.h's hook). A call that Linux would block in (F_OFD_SETLKW,
+// an open without O_NONBLOCK of a leased file) fails with EDEADLK: no one
+// could let the other program go meanwhile.
 #pragma once
 
 #include <sys/types.h>
 
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,9 +71,6 @@ class MemoryFiles {
   void Release(int hold);
   // Whether a lock of the run's (a descriptor of the file) is held on it.
   bool LockedByRun(const std::string& path) const;
-  // Called where a call would block for another program's lock or lease:
-  // the test lets it go on (releases it) or not.
-  std::function<void()> onWait;
 
   // The nodes and the descriptors, for the host calls (memory_files.cpp).
   struct Tree;

@@ -66,7 +66,7 @@ int Release(DosFile& f, bool applyStamp) {
 // Makes f (which holds nothing) the file of this open.
 void Adopt(DosFile& f, const OpenedTarget& opened) {
   f.fd = opened.fd;
-  f.nonBlocking = opened.nonBlocking;
+  f.nonBlocking = true;  // every open is (lookup.h)
   f.size = opened.status.st_size;
   f.device = opened.status.st_dev;
   f.inode = opened.status.st_ino;

@@ -8,9 +8,12 @@
 // takes none is not kept out.
 //
 // A run that finds the file locked, or leased by another program (the
-// kernel then holds back the open until the lease is given up), waits for
-// it: quietly at first, and past about a second with a notice, that it
-// waits for another program to finish with the file, until it may go on.
+// kernel then turns away an open for writing until the lease is given up),
+// waits for it: quietly at first, and past about a second with a notice,
+// that it waits for another program to finish with the file, until it may
+// go on. It never blocks in the kernel meanwhile, but asks again at short
+// intervals, so that a run whose screen shows the notice still takes
+// Ctrl-C.
 #pragma once
 
 #include <cerrno>
@@ -32,38 +35,43 @@ enum class LockResult : uint8_t { Held, Replaced };
 // Locks the open file; a file opened for reading only takes a shared lock.
 LockResult LockFile(DosFile& f, FileLock kind);
 
-// How long a wait for another program stays quiet.
+// How long a wait for another program stays quiet, and the longest pause
+// between two tries.
 inline constexpr int kQuietWaitMs = 1000;
+inline constexpr int kLongestPauseMs = 50;
 
 // Told when a wait for another program has been going on for kQuietWaitMs
-// (waiting true) and when it ends (false), with the host path of the file.
-// Null, the default: nothing is said.
-using WaitNotice = void (*)(bool waiting, std::string_view path);
+// (Begins), after each try that still finds the file held (GoesOn), and
+// when the wait ends (Ends), with the host path of the file. Null, the
+// default: nothing is said.
+enum class WaitStage : uint8_t { Begins, GoesOn, Ends };
+using WaitNotice = void (*)(WaitStage stage, std::string_view path);
 void SetWaitNotice(WaitNotice notice);
 
-// The wait itself: attempt(false) is made until it is no longer turned away
-// with EAGAIN, at growing intervals, for kQuietWaitMs; then the notice is
-// told and attempt(true), which may block, is made once. The last result:
+// The wait itself: attempt(), which never blocks, is made until it is no
+// longer turned away with EAGAIN, at growing intervals up to
+// kLongestPauseMs; past kQuietWaitMs the notice is told. The last result:
 // 0 or an errno value.
-void NoticeWait(bool waiting, std::string_view path);
+void NoticeWait(WaitStage stage, std::string_view path);
 void PauseMilliseconds(int milliseconds);
 int64_t MonotonicMilliseconds();
 template <typename Attempt>
 int WaitWhileBusy(std::string_view path, Attempt attempt) {
-  int result = attempt(false);
+  int result = attempt();
   if (result != EAGAIN) return result;
   const int64_t start = MonotonicMilliseconds();
-  for (int pause = 1;;) {
-    const int64_t left = kQuietWaitMs - (MonotonicMilliseconds() - start);
-    if (left <= 0) break;
-    PauseMilliseconds(pause < left ? pause : static_cast<int>(left));
-    pause = pause < 25 ? pause * 2 : 50;
-    result = attempt(false);
-    if (result != EAGAIN) return result;
+  bool said = false;
+  for (int pause = 1; result == EAGAIN; result = attempt()) {
+    if (said) {
+      NoticeWait(WaitStage::GoesOn, path);
+    } else if (MonotonicMilliseconds() - start >= kQuietWaitMs) {
+      NoticeWait(WaitStage::Begins, path);
+      said = true;
+    }
+    PauseMilliseconds(pause);
+    pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs;
   }
-  NoticeWait(true, path);
-  result = attempt(true);
-  NoticeWait(false, path);
+  if (said) NoticeWait(WaitStage::Ends, path);
   return result;
 }
 

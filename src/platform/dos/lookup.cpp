@@ -128,15 +128,14 @@ bool Openable(const struct stat& status, FileAccess access) {
 // What an open for reading and writing meets in a file that may only be read.
 bool RefusesWriting(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
 
-// Opens the host path with these flags, waiting for a lease another program
-// holds on it. The descriptor, or -1 with errno set.
-int OpenWaitingForLease(const std::string& path, int flags, bool& nonBlocking) {
+// Opens the host path with these flags and O_NONBLOCK (see OpenTarget),
+// waiting for a lease another program holds on it. The descriptor, or -1
+// with errno set.
+int OpenWaitingForLease(const std::string& path, int flags) {
   const HostCallTable& host = HostCalls();
   int fd = -1;
-  nonBlocking = true;
-  const int error = WaitWhileBusy(path, [&](bool block) {
-    nonBlocking = !block;
-    fd = RetryInterrupted([&] { return host.open(path.c_str(), block ? flags : flags | O_NONBLOCK); });
+  const int error = WaitWhileBusy(path, [&] {
+    fd = RetryInterrupted([&] { return host.open(path.c_str(), flags | O_NONBLOCK); });
     return fd >= 0 ? 0 : errno;
   });
   errno = error;
@@ -151,11 +150,10 @@ int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened, c
   const int readWriteFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
   bool readOnly = access == FileAccess::ReadOnly ||
                   (access == FileAccess::ReadWriteElseRead && (found.st_mode & S_IWUSR) == 0);
-  bool nonBlocking = true;
-  int fd = OpenWaitingForLease(path, readOnly ? readOnlyFlags : readWriteFlags, nonBlocking);
+  int fd = OpenWaitingForLease(path, readOnly ? readOnlyFlags : readWriteFlags);
   if (fd < 0 && !readOnly && access == FileAccess::ReadWriteElseRead && RefusesWriting(errno)) {
     readOnly = true;
-    fd = OpenWaitingForLease(path, readOnlyFlags, nonBlocking);
+    fd = OpenWaitingForLease(path, readOnlyFlags);
   }
   if (fd < 0) return DosErrorOf(errno, HostAccess::Open);
   struct stat now = {};
@@ -166,7 +164,7 @@ int OpenPath(const std::string& path, FileAccess access, OpenedTarget& opened, c
     host.close(fd);
     return error;
   }
-  opened = OpenedTarget{fd, nonBlocking, readOnly, now, path};
+  opened = OpenedTarget{fd, readOnly, now, path};
   return 0;
 }
 

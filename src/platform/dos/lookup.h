@@ -21,8 +21,7 @@ namespace vantor {
 
 // A file opened: the descriptor and its fstat.
 struct OpenedTarget {
-  int fd = -1;
-  bool nonBlocking = false;  // opened with O_NONBLOCK (see OpenTarget)
+  int fd = -1;             // opened with O_NONBLOCK (see OpenTarget)
   bool readOnly = false;     // opened for reading only
   struct stat status = {};
   std::string path;          // the host path it was opened at

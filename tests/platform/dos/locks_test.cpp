@@ -22,10 +22,25 @@ using testing::HostCall;
 using testing::MemoryFiles;
 
 // What the wait notices said: "+path" when a wait became long, "-path"
-// when it ended.
+// when it ended; and how often they were told that it went on.
 std::vector<std::string> notices;
-void RecordNotice(bool waiting, std::string_view path) {
-  notices.push_back((waiting ? "+" : "-") + std::string(path));
+int goneOn = 0;
+void RecordNotice(WaitStage stage, std::string_view path) {
+  if (stage == WaitStage::GoesOn)
+    ++goneOn;
+  else
+    notices.push_back((stage == WaitStage::Begins ? "+" : "-") + std::string(path));
+}
+
+// Lets another program's hold go at the first try of `call` after the
+// wait has been said, and notes what had been said by then.
+void ReleaseOnceSaid(MemoryFiles& files, int hold, HostCall call, std::vector<std::string>* said = nullptr) {
+  testing::SetHostCallHook([&files, hold, call, said](HostCall made, uint32_t) {
+    if (made != call || notices.empty()) return;
+    if (said != nullptr) *said = notices;
+    files.Release(hold);
+    testing::SetHostCallHook(nullptr);
+  });
 }
 
 class Locks : public ::testing::Test {
@@ -34,6 +49,7 @@ class Locks : public ::testing::Test {
     files.WriteFile(kPath, std::string(2000, 'x'));
     FreshConsole("");
     notices.clear();
+    goneOn = 0;
     SetWaitNotice(RecordNotice);
   }
   void TearDown() override {
@@ -85,7 +101,8 @@ TEST_F(Locks, AnOpenHoldsItsLockUntilItIsClosed) {
 
 // Another program that lets go after a few tries is waited for without a
 // word; one that holds on past the quiet time is said, once, and the end of
-// the wait too.
+// the wait too, and the run is told at each try in between (where its
+// screen takes Ctrl-C).
 TEST_F(Locks, AShortWaitIsQuietALongOneIsSaid) {
   int hold = files.HoldLock(kPath, false);
   Open();
@@ -99,17 +116,21 @@ TEST_F(Locks, AShortWaitIsQuietALongOneIsSaid) {
   CloseFile(file);
 
   hold = files.HoldLock(kPath, true);
-  testing::SetHostCallHook(nullptr);
-  std::vector<std::string> atRelease;
-  files.onWait = [&] {
-    atRelease = notices;
-    files.Release(hold);
-  };
   Open();
+  std::vector<std::string> atRelease;
+  int goneOnAtRelease = 0;
+  testing::SetHostCallHook([&](HostCall call, uint32_t) {
+    if (call != HostCall::Lock || goneOn < 3) return;
+    atRelease = notices;
+    goneOnAtRelease = goneOn;
+    files.Release(hold);
+    testing::SetHostCallHook(nullptr);
+  });
   const int64_t start = MonotonicMilliseconds();
   EXPECT_EQ(LockFile(file, FileLock::Shared), LockResult::Held);
   EXPECT_GE(MonotonicMilliseconds() - start, kQuietWaitMs);
   EXPECT_EQ(atRelease, std::vector<std::string>{"+/T.EXE"});
+  EXPECT_EQ(goneOn, goneOnAtRelease);
   EXPECT_EQ(notices, (std::vector<std::string>{"+/T.EXE", "-/T.EXE"}));
   EXPECT_TRUE(files.LockedByRun(kPath));
   CloseFile(file);
@@ -133,6 +154,42 @@ TEST_F(Locks, ACopySavedOverTheFileWhileTheLockWasAwaited) {
   }
 }
 
+// While the run waits, the program that holds the lock changes the file in
+// place: the run then works on the file as that program left it, its size
+// and its time, not as the open saw it before the wait.
+TEST_F(Locks, WhatTheHolderChangedIsSeenAfterTheWait) {
+  const timespec before = {1'000'000'000, 11}, after = {1'500'000'000, 22};
+  for (const FileLock kind : {FileLock::Exclusive, FileLock::Shared}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    files.WriteFile(kPath, std::string(2000, 'x'));
+    files.SetModified(kPath, before);
+    const int hold = files.HoldLock(kPath, true);
+    Open();
+    int tries = 0;
+    testing::SetHostCallHook([&](HostCall call, uint32_t) {
+      if (call != HostCall::Lock || ++tries < 2) return;  // turned away once
+      files.Resize(kPath, 2300);
+      files.SetModified(kPath, after);
+      files.Release(hold);
+      testing::SetHostCallHook(nullptr);
+    });
+    EXPECT_EQ(LockFile(file, kind), LockResult::Held);
+    EXPECT_EQ(FileSizeOf(file), 2300);
+    SeekFile(file, 2299);
+    EXPECT_EQ(CatchEnd([&] { ReadByte(file); }), -1);  // within the file as it is now
+    if (kind == FileLock::Exclusive) {
+      // The time read now is the holder's: given back after a write, it is
+      // its exact time.
+      SetFileTime(file, GetFileTime(file));
+      SeekFile(file, 0);
+      WriteByte(file, 'y');
+    }
+    CloseFile(file);
+    EXPECT_EQ(files.Modified(kPath).tv_sec, after.tv_sec);
+    EXPECT_EQ(files.Modified(kPath).tv_nsec, after.tv_nsec);
+  }
+}
+
 // A file system without record locks keeps no run apart: the run goes on.
 TEST_F(Locks, WithoutRecordLocksTheRunGoesOn) {
   Open();
@@ -150,7 +207,7 @@ TEST_F(Locks, ALeaseIsWaitedFor) {
   Open(FileAccess::ReadOnly);
   CloseFile(file);
   EXPECT_TRUE(notices.empty());
-  files.onWait = [&] { files.Release(lease); };
+  ReleaseOnceSaid(files, lease, HostCall::Open);
   Open();
   EXPECT_EQ(notices, (std::vector<std::string>{"+/T.EXE", "-/T.EXE"}));
   EXPECT_GE(testing::CallsOf(HostCall::Open), 3u);  // turned away, then opened when given up
