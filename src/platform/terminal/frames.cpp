@@ -88,8 +88,8 @@ void TerminalHost::Present() {
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   if (buffer_.empty()) return;
   ++counts_.frames;
+  SetExitBytes(CursorColumn(), CursorRow());  // before the first byte goes out
   Write(buffer_);
-  SetExitBytes(CursorColumn(), CursorRow());
 }
 
 void TerminalHost::ClearAndPaint() {
@@ -99,8 +99,8 @@ void TerminalHost::ClearAndPaint() {
   clearToSend_ = false;
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   ++counts_.frames;
-  Write(buffer_);
   SetExitBytes(CursorColumn(), CursorRow());
+  Write(buffer_);
 }
 
 }  // namespace vantor
