@@ -57,7 +57,9 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
   }
   if (sharedFlags_ >= 0) fcntl(out_, F_SETFL, sharedFlags_);
   counts_.bytes += done;
-  cut_ = done > 0 && done < bytes.size();
+  // Bytes that were not taken at all leave the terminal where the last ones
+  // left it: a frame cut before them stays cut, for what is sent next.
+  if (done > 0) cut_ = done < bytes.size();
   NoteFrameCut(cut_);
   return result;
 }
