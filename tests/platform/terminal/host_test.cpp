@@ -126,6 +126,26 @@ TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
   }
 }
 
+// A run that gets the processor only after the escape delay is over still
+// takes the sequence whose rest came in time: it reads what waits before it
+// judges the delay.
+TEST(TerminalHost, ALateRunTakesTheRestOfASequenceThatCameInTime) {
+  using Clock = std::chrono::steady_clock;
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("\x1b");
+  pollfd typed = {t.pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 10000), 1);
+  EXPECT_FALSE(t.host->KeyWaiting());  // Esc read, and held for what may follow
+  t.pty.Type("[B");
+  Clock::time_point rest = Clock::now();
+  ASSERT_EQ(poll(&typed, 1, 10000), 1);
+  // The run comes back late: the rest has waited longer than the delay.
+  std::this_thread::sleep_until(rest + std::chrono::milliseconds(2 * kDefaultEscapeDelayMs));
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_EQ(t.host->NextKey(), kScanDown);
+}
+
 TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
