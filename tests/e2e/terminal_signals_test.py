@@ -50,8 +50,13 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
     """Starts the real program on a pseudo-terminal of its own, waits for the
     file-name prompt, sends the signal; (the exit status or None when the
     run went on, the terminal's modes before, and after)."""
+    # The run starts only once the modes it finds are read here: read
+    # later, they could already be its raw ones.
+    gate, opened = os.pipe()
     pid, fd = pty.fork()
     if pid == 0:
+        os.close(opened)
+        os.read(gate, 1)  # the end of the pipe
         # Python ignores SIGPIPE and SIGXFSZ; the run starts with what a
         # shell gives it.
         for ending in ENDING_SIGNALS:
@@ -60,8 +65,10 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
             signal.signal(number, signal.SIG_IGN)
         os.chdir(directory)
         os.execve(vantor, [vantor], {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8"})
+    os.close(gate)
     try:
         before = termios.tcgetattr(fd)
+        os.close(opened)
         seen = b""
         deadline = time.monotonic() + h.WAIT
         while FIELD.encode() not in seen and time.monotonic() < deadline:
