@@ -24,9 +24,10 @@ def test(arguments):
         session.send(*["Down"] * 7)
         session.send("Enter")
         session.wait_for_text("Do you want to write new defaults to Brisko?  Y/[N]")
-        summary = session.capture()
-        check("SortChoice.......... by Extension" in summary, summary)
-        check("File mask........... *.*" in summary, summary)
+        # The question stands above the summary's lines in the same frame,
+        # which the pane may be taking in still.
+        session.wait_for_text("SortChoice.......... by Extension")
+        session.wait_for_text("File mask........... *.*")
         session.type("y")
         session.expect_end(0)
 
