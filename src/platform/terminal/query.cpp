@@ -52,16 +52,19 @@ void TerminalHost::HandleReplies() {
 
 void TerminalHost::AwaitQueryAnswers() {
   while (queryOpen_) {
+    // What has come is read even once the time is up (one look, no wait):
+    // a run that gets the processor late still takes the answers that came
+    // in time.
     const long long left = kQueryAnswerMs - MillisecondsSince(queried_);
-    if (left <= 0) return;
     pollfd fd = {in_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) return;
+    if (poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0) <= 0) return;
     char bytes[256];
     const ssize_t n = read(in_, bytes, sizeof bytes);
     if (n <= 0) return;
     decoded_.clear();  // keys typed meanwhile come after the end: dropped
     decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
     HandleReplies();
+    if (left <= 0) return;
   }
 }
 

@@ -343,6 +343,26 @@ TEST(TerminalHost, AnEarlyEndTakesTheLateAnswerAway) {
     t.host.reset();
   }
   {
+    // The answer has come in time, but the run gets to its end only after
+    // the wait would be over (held up here, as a loaded machine may): the
+    // answer is taken all the same.
+    HostOnPty t;
+    ASSERT_TRUE(t.host);
+    t.host->Present();
+    t.pty.Type("\x1bP1$r0m\x1b\\\x1b[?1;2c");
+    pollfd typed = {t.pty.slave(), POLLIN, 0};
+    ASSERT_EQ(poll(&typed, 1, 10000), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.host->Finish(0);
+    termios raw;
+    tcgetattr(t.pty.slave(), &raw);
+    cfmakeraw(&raw);
+    tcsetattr(t.pty.slave(), TCSANOW, &raw);
+    pollfd left = {t.pty.slave(), POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 50), 0) << "the answer was left for the shell";
+    t.host.reset();
+  }
+  {
     HostOnPty t;
     ASSERT_TRUE(t.host);
     Clock::time_point start = Clock::now();
