@@ -323,25 +323,40 @@ TEST(TerminalHost, HalfAReplySwallowsNoMoreThanTheEscapeDelay) {
 // terminal that never answers costs that little at most.
 TEST(TerminalHost, AnEarlyEndTakesTheLateAnswerAway) {
   using Clock = std::chrono::steady_clock;
-  {
+  const std::string answer = "\x1bP1$r0m\x1b\\\x1b[?1;2c";
+  // Whether anything is left for the shell, read as its line editor reads it.
+  auto leftForTheShell = [](const PseudoTerminal& pty) {
+    termios raw;
+    tcgetattr(pty.slave(), &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave(), TCSANOW, &raw);
+    pollfd left = {pty.slave(), POLLIN, 0};
+    return poll(&left, 1, 50) != 0;
+  };
+  // The answer comes while the end waits for it. A try whose terminal
+  // thread a loaded machine held up past half the wait tells nothing, and
+  // is made again.
+  bool told = false;
+  for (int attempt = 0; attempt < 5 && !told; ++attempt) {
     HostOnPty t;
     ASSERT_TRUE(t.host);
+    const Clock::time_point asked = Clock::now();
     t.host->Present();  // the question goes out
+    Clock::time_point answered;
     std::thread terminal([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      t.pty.Type("\x1bP1$r0m\x1b\\\x1b[?1;2c");
+      answered = Clock::now();
+      t.pty.Type(answer);
     });
     t.host->Finish(0);
     terminal.join();
-    // What is left, read as the shell's line editor reads it.
-    termios raw;
-    tcgetattr(t.pty.slave(), &raw);
-    cfmakeraw(&raw);
-    tcsetattr(t.pty.slave(), TCSANOW, &raw);
-    pollfd left = {t.pty.slave(), POLLIN, 0};
-    EXPECT_EQ(poll(&left, 1, 50), 0) << "the answer was left for the shell";
+    const bool left = leftForTheShell(t.pty);
     t.host.reset();
+    if (answered - asked >= std::chrono::milliseconds(50)) continue;
+    EXPECT_FALSE(left) << "the answer was left for the shell";
+    told = true;
   }
+  EXPECT_TRUE(told) << "no try had the terminal answer within 50 ms";
   {
     // The answer has come in time, but the run gets to its end only after
     // the wait would be over (held up here, as a loaded machine may): the
@@ -349,22 +364,19 @@ TEST(TerminalHost, AnEarlyEndTakesTheLateAnswerAway) {
     HostOnPty t;
     ASSERT_TRUE(t.host);
     t.host->Present();
-    t.pty.Type("\x1bP1$r0m\x1b\\\x1b[?1;2c");
+    t.pty.Type(answer);
     pollfd typed = {t.pty.slave(), POLLIN, 0};
     ASSERT_EQ(poll(&typed, 1, 10000), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     t.host->Finish(0);
-    termios raw;
-    tcgetattr(t.pty.slave(), &raw);
-    cfmakeraw(&raw);
-    tcsetattr(t.pty.slave(), TCSANOW, &raw);
-    pollfd left = {t.pty.slave(), POLLIN, 0};
-    EXPECT_EQ(poll(&left, 1, 50), 0) << "the answer was left for the shell";
+    EXPECT_FALSE(leftForTheShell(t.pty)) << "the answer was left for the shell";
     t.host.reset();
   }
   {
+    // A terminal that never answers costs the end little.
     HostOnPty t;
     ASSERT_TRUE(t.host);
+    t.host->Present();
     Clock::time_point start = Clock::now();
     t.host->Finish(0);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
