@@ -55,8 +55,8 @@ void SummaryScreen() {
       WriteChar(')');
       WriteNewLine();
       WriteNewLine();
-      if (StampLost) {
-        WriteText(kStampLostLine);
+      if (StampLost != StampLoss::None) {
+        WriteText(StampLostLine());
         WriteNewLine();
       }
     } else {

@@ -734,7 +734,11 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
     EXPECT_EQ(r.output, r.exitCode == 0 ? clean.output : "") << where;
     if (r.exitCode == 0) {
       EXPECT_TRUE(after == written) << where << ": status 0 without the write";
-      EXPECT_EQ(r.errors, "") << where;
+      // The time not set back is said, the write stands.
+      EXPECT_EQ(r.errors, testing::HostCallLog()[i - 1].call == HostCall::Futimens
+                              ? "vantor: ZUMO.EXE: written, but its date and time could not be set back\n"
+                              : "")
+          << where;
     } else {
       EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
       const size_t firstEnd = r.errors.find('\n');
