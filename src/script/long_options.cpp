@@ -75,6 +75,27 @@ int TakeShell(Words& words, LongOptions& options) {
   return 0;
 }
 
+// The options that only switch something on.
+struct OnOffOption {
+  std::string_view word;
+  bool LongOptions::*flag;
+};
+constexpr OnOffOption kOnOffOptions[] = {
+    {"--json", &LongOptions::json},
+    {"--names", &LongOptions::names},
+    {"--dry-run", &LongOptions::dryRun},
+    {"--quiet", &LongOptions::quiet},
+    {"--allow-new-time", &LongOptions::allowNewTime},
+    {"--no-mouse", &LongOptions::noMouse},
+};
+
+// The flag an on-off option switches on; null for any other word.
+bool* OnOffFlag(std::string_view word, LongOptions& options) {
+  for (const OnOffOption& option : kOnOffOptions)
+    if (word == option.word) return &(options.*option.flag);
+  return nullptr;
+}
+
 // What the options need of each other once all are read; `stray` is the
 // first DOS-style word, if any.
 int CheckCombination(const LongOptions& options, const char* stray) {
@@ -110,18 +131,8 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
       optionsEnded = true;
     } else if (word == "--show" || word == "--set") {
       status = TakeMode(word, words, options);
-    } else if (word == "--json") {
-      options.json = true;
-    } else if (word == "--names") {
-      options.names = true;
-    } else if (word == "--dry-run") {
-      options.dryRun = true;
-    } else if (word == "--quiet") {
-      options.quiet = true;
-    } else if (word == "--allow-new-time") {
-      options.allowNewTime = true;
-    } else if (word == "--no-mouse") {
-      options.noMouse = true;
+    } else if (bool* flag = OnOffFlag(word, options)) {
+      *flag = true;
     } else if (word == "--completions") {
       status = TakeShell(words, options);
     } else if (word == "--file" || StartsWith(word, "--file=")) {
