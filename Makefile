@@ -9,8 +9,8 @@ RELEASE := $(BUILD)/release
 PROGRAMS := vantor vantor-sample-target vantor-completions
 DEMO_DIR := $(RELEASE)/demo
 
-.PHONY: all build demo test test-deps test-release test-sanitize test-fuzz fuzz-deps \
-        bench fuzz install uninstall clean
+.PHONY: all build demo test test-deps test-release test-sanitize test-fuzz test-checked \
+        fuzz-deps bench fuzz install uninstall clean
 
 all: build
 
@@ -46,18 +46,63 @@ demo:
 test-deps:
 	@tools/ensure-deps.sh test
 
+# `make test` and the steps it is made of print a line per step and per test
+# program, and the whole output only of what fails; VERBOSE=1 (on the
+# command line or in the environment) prints it all.
+STEP := tools/step.sh
+RUN_TESTS := tools/run-tests.sh
+
 test-release: test-deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVANTOR_TESTS=ON -DVANTOR_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(RELEASE) -j $(JOBS)
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+	@$(STEP) "configure $(RELEASE)" cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVANTOR_TESTS=ON -DVANTOR_BENCH=ON $(CMAKE_FLAGS)
+	@$(STEP) "build $(RELEASE)" cmake --build $(RELEASE) -j $(JOBS)
+	@$(RUN_TESTS) $(RELEASE) -j $(JOBS)
+
+# The checked build: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, optimised (-O2), its code under test also
+# instrumented for the fuzzers. The same tree serves the tests under the
+# sanitizers (the end-to-end tests run its program) and the fuzz targets. A
+# tree configured otherwise (another compiler, no fuzz targets) is made
+# afresh.
+#
+# Each fuzz target runs for a bounded time (FUZZ_SECONDS, 30 by default;
+# the key decoder and the terminfo descriptions, which cover their code
+# within seconds, DECODER_FUZZ_SECONDS and TERMINFO_FUZZ_SECONDS, 10 by
+# default), in FUZZ_FORKS processes at once (1 by default: the targets take
+# a core each). `make fuzz` runs them longer, on several cores: over a
+# million executions each.
+SANITIZE := $(BUILD)/sanitize
+FUZZ_TARGETS := target_file_fuzz keys_fuzz key_decoder_fuzz terminfo_fuzz
+FUZZ_SECONDS ?= 30
+DECODER_FUZZ_SECONDS ?= 10
+TERMINFO_FUZZ_SECONDS ?= 10
+FUZZ_FORKS ?= 1
+define configure-sanitize
+	@grep -qs '^VANTOR_FUZZ:BOOL=ON' $(SANITIZE)/CMakeCache.txt || { rm -rf $(SANITIZE) && \
+	  CC=clang CXX=clang++ $(STEP) "configure $(SANITIZE)" cmake -S . -B $(SANITIZE) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=ON $(CMAKE_FLAGS); }
+	@cmake -S . -B $(SANITIZE) -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) \
+	  -DVANTOR_TERMINFO_FUZZ_SECONDS=$(TERMINFO_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
+endef
 
 test-sanitize: test-deps
-	@[ -f $(BUILD)/sanitize/build.ninja ] || (set -x; cmake -S . -B $(BUILD)/sanitize -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS))
-	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE e2e
+	$(configure-sanitize)
+	@$(STEP) "build $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS)
+	@$(RUN_TESTS) $(SANITIZE) -j $(JOBS) -LE fuzz
+
+test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
+	$(configure-sanitize)
+	@$(STEP) "build the fuzz targets in $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@$(RUN_TESTS) $(SANITIZE) -j 2 -L fuzz
+
+# The tests under the sanitizers and the fuzz smokes in one run, side by
+# side: the fuzz targets start first, one process each at a low priority,
+# and the tests take JOBS processes beside them.
+test-checked: test-deps
+	$(configure-sanitize)
+	@$(STEP) "build $(SANITIZE)" cmake --build $(SANITIZE) -j $(JOBS)
+	@$(RUN_TESTS) $(SANITIZE) -j $$(($(JOBS) + $(words $(FUZZ_TARGETS))))
 
 # The performance table, measured on the release build (the one installed).
 bench:
@@ -70,32 +115,10 @@ bench:
 fuzz-deps:
 	@tools/ensure-deps.sh fuzz
 
-# Each fuzz target for a bounded time (FUZZ_SECONDS, 30 by default; the
-# key decoder, which is fast, DECODER_FUZZ_SECONDS, and the terminfo
-# descriptions, TERMINFO_FUZZ_SECONDS, 10 by default), in
-# FUZZ_FORKS processes at once (1 by default: the targets take a core each),
-# on an optimised build (-O2) with AddressSanitizer and
-# UndefinedBehaviorSanitizer. `make fuzz` runs them longer, on several
-# cores: over a million executions each. Under `make test` the one check
-# for every test tool covers it.
-FUZZ_SECONDS ?= 30
-DECODER_FUZZ_SECONDS ?= 10
-TERMINFO_FUZZ_SECONDS ?= 10
-FUZZ_FORKS ?= 1
-test-fuzz: $(if $(filter test,$(MAKECMDGOALS)),test-deps,fuzz-deps)
-	@[ -f $(BUILD)/fuzz/build.ninja ] || (set -x; CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz \
-	  -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF $(CMAKE_FLAGS))
-	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
-	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) \
-	  -DVANTOR_TERMINFO_FUZZ_SECONDS=$(TERMINFO_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target target_file_fuzz keys_fuzz key_decoder_fuzz \
-	  terminfo_fuzz
-	cd $(BUILD)/fuzz && ctest --output-on-failure -V -j 2 -L fuzz
-
 fuzz:
 	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 TERMINFO_FUZZ_SECONDS=300 FUZZ_FORKS=4
 
-test: test-release test-sanitize test-fuzz
+test: test-release test-checked
 
 # A stripped program and the manual page under PREFIX. INSTALL_RECORD lists
 # the directories the install made (with a trailing "/") and the files it

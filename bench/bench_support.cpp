@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "driver/run.h"
-#include "state/state.h"
 #include "platform/pc/console.h"
 #include "host_faults.h"
 #include "platform/dos/process.h"

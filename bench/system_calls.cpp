@@ -16,7 +16,7 @@
 #include "bench_support.h"
 #include "host_faults.h"
 #include "driver/run.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
 #include "platform/stdio/batch_host.h"
 #include "target/defaults.h"
 #include "target/switches.h"

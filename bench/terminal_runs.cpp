@@ -26,7 +26,7 @@
 
 #include "bench_support.h"
 #include "driver/run.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
 #include "editor/colour.h"
 #include "platform/pc/console.h"
 #include "platform/terminal/host.h"

@@ -10,7 +10,8 @@
 #include "platform/dos/process.h"
 #include "quiet_host.h"
 #include "reference_layout.h"
-#include "state/state.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "run_harness.h"
 
 namespace vantor::fuzzing {

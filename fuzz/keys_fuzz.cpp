@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/stdio/batch_host.h"
-#include "state/state.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "fuzz_support.h"
 #include "reference_layout.h"
 #include "run_harness.h"

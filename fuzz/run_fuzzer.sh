@@ -2,8 +2,10 @@
 # run_fuzzer.sh FUZZER SEEDS SECONDS [FORKS [LIBFUZZER-FLAGS...]]
 # Runs one fuzz target for a bounded time on a scratch copy of its seed
 # corpus, so that the committed seeds are only read; with FORKS above 1, in
-# that many processes at once (libFuzzer's -fork). Prints executions,
-# executions per second and coverage.
+# that many processes at once (libFuzzer's -fork). It runs at a low
+# priority: beside the tests (`make test` runs them together) it takes the
+# time they leave, and alone it takes all. Prints executions, executions
+# per second and coverage.
 set -euo pipefail
 fuzzer=$(realpath "$1") seeds=$(realpath "$2") seconds=$3 forks=${4:-1}
 shift $(($# < 4 ? $# : 4))
@@ -14,7 +16,7 @@ log="$work/log"
 parallel=()
 if [ "$forks" -gt 1 ]; then parallel=(-fork="$forks"); fi
 status=0
-(cd "$work" && "$fuzzer" "${parallel[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+(cd "$work" && nice -n 10 "$fuzzer" "${parallel[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds") \
   >"$log" 2>&1 || status=$?
 if [ "$forks" -gt 1 ]; then

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "state/state.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "fuzz_support.h"
 #include "run_harness.h"
 #include "target/defaults.h"

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "state/state.h"
+#include "state/layout.h"
 
 namespace vantor::layout {
 

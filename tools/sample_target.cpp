@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "reference_layout.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/layout.h"
 
 namespace vantor::sample {
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/run_flags.h"
 #include "platform/pc/console.h"
 
 namespace vantor {

@@ -1,7 +1,7 @@
 #include "console/line_editor.h"
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/colours.h"
 #include "platform/pc/ascii.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keys.h"

@@ -13,7 +13,7 @@
 
 #include "driver/run.h"
 #include "script/runs.h"
-#include "state/state.h"
+#include "state/target_access.h"
 #include "platform/stdio/batch_host.h"
 #include "platform/pc/console.h"
 #include "platform/dos/process.h"

@@ -2,7 +2,10 @@
 
 #include "console/helpers.h"
 #include "console/save_stack.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/run_flags.h"
 #include "editor/menu.h"
 #include "editor/sample.h"
 #include "platform/pc/console.h"

@@ -2,7 +2,9 @@
 
 #include "console/helpers.h"
 #include "console/line_editor.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/run_flags.h"
 #include "editor/colour.h"
 #include "editor/labels.h"
 #include "editor/summary.h"

@@ -1,7 +1,8 @@
 #include "editor/sample.h"
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/run_flags.h"
 #include "editor/labels.h"
 #include "platform/pc/console.h"
 

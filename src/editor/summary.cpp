@@ -2,7 +2,10 @@
 
 #include "console/helpers.h"
 #include "console/line_editor.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/run_flags.h"
+#include "state/target_access.h"
 #include "editor/sample.h"
 #include "platform/pc/console.h"
 #include "target/defaults.h"

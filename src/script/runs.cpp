@@ -11,7 +11,7 @@
 #include "script/set_pairs.h"
 #include "script/settings.h"
 #include "script/show.h"
-#include "state/state.h"
+#include "state/target_access.h"
 #include "target/access.h"
 #include "target/defaults.h"
 #include "target/flags.h"

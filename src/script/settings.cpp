@@ -1,6 +1,8 @@
 #include "script/settings.h"
 
-#include "state/state.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "target/defaults.h"
 #include "target/values.h"
 

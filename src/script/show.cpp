@@ -5,7 +5,7 @@
 #include "platform/stdio/text_output.h"
 #include "script/escapes.h"
 #include "script/text_forms.h"
-#include "state/state.h"
+#include "state/target_access.h"
 
 namespace vantor {
 

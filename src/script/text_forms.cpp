@@ -3,7 +3,7 @@
 #include "platform/pc/ascii.h"
 #include "script/colour_names.h"
 #include "script/escapes.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
 #include "target/values.h"
 
 namespace vantor {

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/run_flags.h"
+#include "state/target_access.h"
+
 namespace vantor {
 
 FileName TargetFileName;

@@ -3,7 +3,7 @@
 #include "console/helpers.h"
 #include "platform/pc/console.h"
 #include "platform/stdio/text_output.h"
-#include "state/state.h"
+#include "state/target_access.h"
 #include "platform/pc/terminate.h"
 #include "platform/dos/host_paths.h"
 

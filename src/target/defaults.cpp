@@ -7,7 +7,10 @@
 #include "target/defaults.h"
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "platform/pc/console.h"
 #include "platform/dos/files.h"
 #include "target/access.h"

@@ -6,7 +6,8 @@
 
 #include "console/helpers.h"
 #include "console/line_editor.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/target_access.h"
 #include "platform/pc/console.h"
 #include "platform/dos/files.h"
 #include "target/access.h"

@@ -2,7 +2,7 @@
 
 #include "console/helpers.h"
 #include "platform/pc/console.h"
-#include "state/state.h"
+#include "state/target_access.h"
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/marker_scan.h"

@@ -7,7 +7,8 @@
 #include "platform/dos/runtime_error.h"
 #include "platform/pc/console.h"
 #include "platform/pc/console_host.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/target_access.h"
 #include "target/access.h"
 #include "target/locate.h"
 

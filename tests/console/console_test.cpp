@@ -4,7 +4,8 @@
 
 #include "console/helpers.h"
 #include "console/save_stack.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/run_flags.h"
 #include "platform/pc/console.h"
 #include "run_harness.h"
 

@@ -5,7 +5,7 @@
 
 #include "console/helpers.h"
 #include "console/line_editor.h"
-#include "state/state.h"
+#include "state/colours.h"
 #include "platform/pc/console.h"
 #include "run_harness.h"
 

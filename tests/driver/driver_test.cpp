@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/run_flags.h"
 #include "platform/pc/console.h"
 #include "memory_files.h"
 #include "platform/dos/files.h"

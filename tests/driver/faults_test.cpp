@@ -21,6 +21,7 @@
 #include "screen_checks.h"
 #include "sample_target.h"
 #include "platform/pc/exit_status.h"
+#include "state/layout.h"
 
 namespace vantor {
 namespace {

@@ -13,7 +13,7 @@ import tempfile
 import termios
 import threading
 
-from tmux_harness import check, main, wait_until
+from tmux_harness import check, environment, main, sanitized, wait_until
 
 LIMIT_KIB = 4096
 DOWN = b"\0P"
@@ -27,7 +27,7 @@ def run_child(command, keys, directory, stdout):
         stdin.seek(0)
         command = [os.path.abspath(command[0])] + command[1:]
         code = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, cwd=directory,
-                              env={"PATH": ""}).returncode
+                              env=environment(PATH="")).returncode
         stderr.seek(0)
         return code, stderr.read().decode(errors="replace")
 
@@ -51,7 +51,7 @@ def peak_memory(vantor, keys, last_keys, directory):
     run. The peak in KiB and the exit status."""
     read_end, write_end = os.pipe()
     child = subprocess.Popen([os.path.abspath(vantor)], stdin=read_end, stdout=subprocess.DEVNULL,
-                             cwd=directory, env={"PATH": ""})
+                             cwd=directory, env=environment(PATH=""))
     try:
         writer = threading.Thread(target=write_all, args=(write_end, keys))
         writer.start()
@@ -88,19 +88,22 @@ def check_memory(arguments, scratch):
     sample(arguments, target_dir)
     # Colors, then the picker of its first item opened and left, again and
     # again; then out of both menus, and N at the write question.
-    pickers = 20000
+    # Under the sanitizers, whose memory is no measure of the program's, a
+    # tenth of the keys goes the same ways.
+    scale = 10 if sanitized() else 1
+    pickers = 20000 // scale
     peak, code = peak_memory(arguments.vantor, DOWN * 6 + b"\r" + b"\r\x1b" * pickers, b"\x1b\x1bn", target_dir)
     check(code == 0, f"{pickers} pickers: exit status {code}")
-    check(peak < LIMIT_KIB, f"{pickers} pickers opened and left: peak resident memory {peak} KiB")
+    check(sanitized() or peak < LIMIT_KIB, f"{pickers} pickers opened and left: peak resident memory {peak} KiB")
 
     # No target anywhere: a wrong name at the prompt, again and again, then
     # the empty answer that ends the run.
     empty = os.path.join(scratch, "empty")
     os.makedirs(empty)
-    names = 50000
+    names = 50000 // scale
     peak, code = peak_memory(arguments.vantor, b"nofile\r" * names, b"\r", empty)
     check(code == 0, f"{names} wrong names: exit status {code}")
-    check(peak < LIMIT_KIB, f"{names} wrong names at the prompt: peak resident memory {peak} KiB")
+    check(sanitized() or peak < LIMIT_KIB, f"{names} wrong names at the prompt: peak resident memory {peak} KiB")
 
 
 def check_failed_transcripts(arguments, scratch):

@@ -31,7 +31,7 @@ MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "d
 def vantor(arguments, args, cwd, env=None):
     """Runs vantor with standard input from /dev/null; (status, stdout, stderr)."""
     result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=cwd, capture_output=True,
-                            stdin=subprocess.DEVNULL, env=env or {"PATH": "/usr/bin:/bin"})
+                            stdin=subprocess.DEVNULL, env=env or h.environment(PATH="/usr/bin:/bin"))
     return result.returncode, result.stdout.decode("latin-1"), result.stderr.decode("latin-1")
 
 
@@ -186,7 +186,7 @@ def test(arguments):
             h.check(code == 0, f"setting the master's colours: {errors}")
             script = ("mapfile -t c < <(vantor --file a/ZUMO.EXE --show | grep -E '^(colour|mono)')\n"
                       "find tree -iname zumo.exe -exec vantor --set \"${c[@]}\" --file {} \\;\n")
-            env = {"PATH": f"{os.path.dirname(os.path.abspath(arguments.vantor))}:/usr/bin:/bin"}
+            env = h.environment(PATH=f"{os.path.dirname(os.path.abspath(arguments.vantor))}:/usr/bin:/bin")
             result = subprocess.run(["bash", "-c", script], capture_output=True, env=env, cwd=session.scratch)
             h.check(result.returncode == 0, f"the example: {result.stderr!r}")
             _, master_listing, _ = vantor(arguments, ["--file", master, "--show"], work)

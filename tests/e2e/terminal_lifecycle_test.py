@@ -146,6 +146,9 @@ def suspended_by_signal(arguments):
         s.send("Escape", "Escape", "Escape")
         s.wait_for_text("Y/[N]")
         s.type("n")
+        # The run puts the terminal back and discards what it has not read:
+        # the shell's next line is typed once it has ended.
+        s.wait_for_shell()
         code = s.shell(f"echo $? > {shlex.quote(s.path('code'))}", "code")
         h.check(code == "0", f"exit code {code} after fg")
         after = s.shell(modes("after"), "after")

@@ -157,6 +157,7 @@ def suspend_and_resume(arguments):
         s.send("Enter")
         s.wait_for_text("ABC.EXE not found...")
         s.send("Enter")
+        s.wait_for_shell()
         code = s.shell(f"echo $? > {shlex.quote(s.path('code'))}", "code")
         h.check(code == "0", f"exit code {code} after resuming")
         after = s.shell(modes("after"), "after")

@@ -9,6 +9,7 @@ polling with a timeout; nothing sleeps a fixed time.
 
 import argparse
 import os
+import select
 import shlex
 import shutil
 import subprocess
@@ -21,6 +22,25 @@ WIDTH, HEIGHT = 80, 25
 
 class Failure(Exception):
     pass
+
+
+# The checked build's tests run with the sanitizers' options in their
+# environment; the programs a test starts in a clean environment get them too
+# (see environment()), and main() sends their reports to files of its own.
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS")
+
+
+def sanitized():
+    """Whether the program under test is the sanitized build's."""
+    return any(name in os.environ for name in SANITIZER_VARIABLES)
+
+
+def environment(**variables):
+    """A clean environment of these variables, with the sanitizers' options
+    where the tests run under them."""
+    env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
+    env.update(variables)
+    return env
 
 
 def parse_arguments():
@@ -41,6 +61,86 @@ def wait_until(condition, timeout, what, describe=lambda: ""):
         time.sleep(0.05)
 
 
+class ControlClient:
+    """A tmux client in control mode, attached to one session: it takes
+    commands on one pipe and answers each in a block of its own, so that a
+    test's hundreds of captures and keys cost no tmux process each (a few
+    milliseconds of CPU time apiece, which on two cores made the terminal
+    tests wait on each other). It is attached without output notifications
+    (set later, tmux 3.3 may hold back the answers queued behind the pane's
+    output for good); the window keeps its size, which is manual."""
+
+    ANSWER_TIMEOUT = 60  # seconds: far past any answer, short of the test's own limit
+
+    def __init__(self, base_command, target):
+        self.process = subprocess.Popen([*base_command, "-C", "attach-session", "-f", "no-output", "-t", target],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.pending = b""
+        self.answer()  # the attach's own block comes first
+
+    @staticmethod
+    def takes(args):
+        """Whether the arguments can go on one command line: no control
+        characters (those go by a process of their own)."""
+        return all(not any(ord(c) < 32 or ord(c) == 127 for c in a) for a in args)
+
+    def run(self, args):
+        """(succeeded, output) of one command; None once the client has gone."""
+        if self.process.poll() is not None:
+            return None
+        # Single quotes keep every character as it is: no #, ~, $, ; or {.
+        line = " ".join("'" + a.replace("'", "'\\''") + "'" for a in args) + "\n"
+        try:
+            self.process.stdin.write(line.encode())
+            self.process.stdin.flush()
+        except (BrokenPipeError, OSError):
+            return None
+        return self.answer(" ".join(args))
+
+    def line(self, deadline, what):
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure(f"tmux gave no answer to {what} within {self.ANSWER_TIMEOUT} s")
+            ready, _, _ = select.select([self.process.stdout], [], [], left)
+            if ready:
+                data = os.read(self.process.stdout.fileno(), 65536)
+                if not data:
+                    return None  # the server or the client has gone
+                self.pending += data
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line
+
+    def answer(self, what="the attach"):
+        deadline = time.monotonic() + self.ANSWER_TIMEOUT
+        begin, lines = None, []
+        while True:
+            line = self.line(deadline, what)
+            if line is None:
+                return None
+            words = line.split()
+            if begin is None:
+                if words[:1] == [b"%begin"]:
+                    begin = words[1:3]  # its time and number, which its end repeats
+                continue  # a notification between blocks
+            if words[:1] in ([b"%end"], [b"%error"]) and words[1:3] == begin:
+                return words[0] == b"%end", b"".join(line + b"\n" for line in lines).decode()
+            lines.append(line)
+
+    def close(self):
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+
+
 class Session:
     """One tmux server with one 80x25 pane."""
 
@@ -48,10 +148,17 @@ class Session:
         self.scratch = tempfile.mkdtemp(prefix=f"vantor-e2e-{name}-")
         self.socket = os.path.join(self.scratch, "tmux.socket")  # a server of its own
         self.started = False
+        self.control = None
 
     # -- tmux ---------------------------------------------------------------
 
     def tmux(self, *args, check=True):
+        answer = self.control.run(args) if self.control and ControlClient.takes(args) else None
+        if answer is not None:
+            succeeded, output = answer
+            if check and not succeeded:
+                raise Failure(f"tmux {' '.join(args)} failed: {output.strip()}")
+            return output if succeeded else ""
         result = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                                 capture_output=True, text=True)
         if check and result.returncode != 0:
@@ -65,6 +172,7 @@ class Session:
         # Keep the window at 80x25 whatever clients come and go.
         self.tmux("set-option", "-g", "window-size", "manual")
         self.tmux("resize-window", "-t", "e2e", "-x", str(WIDTH), "-y", str(HEIGHT))
+        self.control = ControlClient(["tmux", "-S", self.socket, "-f", "/dev/null"], "e2e")
 
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
@@ -105,8 +213,7 @@ class Session:
         is written once the file is complete."""
         directory = directory or self.path("work")
         os.makedirs(directory, exist_ok=True)
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
-               "LC_ALL": lang}
+        env = environment(PATH="/usr/bin:/bin", HOME=self.scratch, TERM=term, LANG=lang, LC_ALL=lang)
         env.update(extra_env or {})
         env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
         inner = f"echo $$ > {shlex.quote(self.path('pid'))}; exec env -i {env_words} " \
@@ -130,12 +237,20 @@ class Session:
         scratch directory's "work" folder, with a prompt of "$ "."""
         directory = self.path("work")
         os.makedirs(directory, exist_ok=True)
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "TERM": term, "LANG": lang,
-               "LC_ALL": lang, "PS1": "$ ", "HISTFILE": "/dev/null"}  # no history left behind
+        env = environment(PATH="/usr/bin:/bin", HOME=self.scratch, TERM=term, LANG=lang, LC_ALL=lang,
+                          PS1="$ ", HISTFILE="/dev/null")  # no history left behind
         env_words = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
         self.start_shell_command(f"cd {shlex.quote(directory)} && exec env -i {env_words} "
                                  "bash --norc --noprofile -i")
         self.wait_for_text("$")  # capture drops the blank after it
+
+    def wait_for_shell(self, timeout=10):
+        """Waits until the interactive shell has the terminal again. A
+        program that ends puts the terminal back and discards the input it
+        has not read, so the shell's next line is typed only then."""
+        wait_until(lambda: self.tmux("display-message", "-p", "-t", "e2e",
+                                     "#{pane_current_command}").strip() == "bash",
+                   timeout, "the shell to have the terminal again", self.capture)
 
     def shell(self, command, result_file=None, timeout=10):
         """Types a command line into the interactive shell; waits for the
@@ -203,6 +318,9 @@ class Session:
     def close(self):
         if self.started:
             self.tmux("kill-server", check=False)
+        if self.control:
+            self.control.close()
+            self.control = None
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
@@ -220,14 +338,37 @@ def check(condition, message):
         raise Failure(message)
 
 
+def sanitizer_reports(directory):
+    """The reports the sanitizers wrote into directory, as one text."""
+    texts = []
+    for name in sorted(os.listdir(directory)):
+        with open(os.path.join(directory, name), errors="replace") as f:
+            texts.append(f"{name}:\n{f.read()}")
+    return "\n".join(texts)
+
+
 def main(test):
-    """Runs test(arguments); exits 0 on success, 1 with the reason otherwise."""
+    """Runs test(arguments); exits 0 on success, 1 with the reason otherwise.
+    Under the sanitizers, a report from any program the test ran fails it,
+    whatever that program's exit status was."""
     if shutil.which("tmux") is None:
         print("tmux is not installed", file=sys.stderr)
         sys.exit(1)
     arguments = parse_arguments()
+    reports = None
+    if sanitized():
+        reports = tempfile.mkdtemp(prefix="vantor-sanitizer-")
+        for name in SANITIZER_VARIABLES:
+            options = os.environ.get(name, "")
+            os.environ[name] = f"{options}:log_path={reports}/report" if options else f"log_path={reports}/report"
     try:
-        test(arguments)
+        try:
+            test(arguments)
+        finally:
+            found = sanitizer_reports(reports) if reports else ""
+            if reports:
+                shutil.rmtree(reports, ignore_errors=True)
+        check(not found, f"the sanitizers reported:\n{found}")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)

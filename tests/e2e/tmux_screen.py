@@ -73,27 +73,60 @@ def apply_sgr(state, text):
         i += 1
 
 
+# An SGR sequence, any other escape and the character it takes (if any), or
+# shift-out and shift-in; what lies between them is text.
+CONTROLS = re.compile(r"(\x1b\[[0-9;]*m|\x1b.?|[\x0e\x0f])", re.S)
+
+
+def looks_of_state(state):
+    return (state.get("fg"), state.get("bg"), state.get("bold", False), state.get("underline", False),
+            state.get("blink", False), state.get("reverse", False))
+
+
+def make_cell(char, look):
+    cell = Cell.__new__(Cell)
+    cell.char = char
+    cell.fg, cell.bg, cell.bold, cell.underline, cell.blink, cell.reverse = look
+    cell.past_end = False
+    return cell
+
+
+# Cells are only read once made: each character in each look is made once
+# and shared, which makes a screen's parse several times faster (the
+# terminal tests parse thousands of screens).
+SHARED_CELLS = {}
+
+
+PAST_END_CELL = Cell(past_end=True)
+
+
 def parse_screen(captured):
     """tmux's capture with escapes as rows of cells, 1-based: screen[row][column]."""
     state, shifted = {}, False
+    look = looks_of_state(state)
     rows = []
     for line in captured.split("\n"):
         cells = [None]
-        for token in re.findall(r"\x1b\[[0-9;]*m|\x1b.|.", line, re.S):
-            if token.startswith("\x1b["):
-                apply_sgr(state, token[2:-1])
-            elif token == "\x0e":
-                shifted = True
-            elif token == "\x0f":
-                shifted = False
-            elif not token.startswith("\x1b"):
-                char = LINE_DRAWING.get(token, token) if shifted else token
-                cells.append(Cell(char, state))
+        for i, piece in enumerate(CONTROLS.split(line)):
+            if i % 2:  # a control
+                if piece.startswith("\x1b["):
+                    apply_sgr(state, piece[2:-1])
+                    look = looks_of_state(state)
+                elif piece in ("\x0e", "\x0f"):
+                    shifted = piece == "\x0e"
+                continue
+            for char in piece:
+                if shifted:
+                    char = LINE_DRAWING.get(char, char)
+                cell = SHARED_CELLS.get((char, look))
+                if cell is None:
+                    cell = SHARED_CELLS[(char, look)] = make_cell(char, look)
+                cells.append(cell)
         rows.append(cells)
     screen = [None]
     for r in range(h.HEIGHT):
         cells = rows[r] if r < len(rows) else [None]
-        screen.append(cells + [Cell(past_end=True) for _ in range(h.WIDTH + 1 - len(cells))])
+        screen.append(cells + [PAST_END_CELL] * (h.WIDTH + 1 - len(cells)))
     return screen
 
 

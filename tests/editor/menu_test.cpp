@@ -6,7 +6,8 @@
 #include <string>
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
+#include "state/run_flags.h"
 #include "editor/menu.h"
 #include "platform/pc/console.h"
 #include "run_harness.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/run_flags.h"
 #include "editor/menu.h"
 #include "editor/sample.h"
 #include "platform/pc/console.h"

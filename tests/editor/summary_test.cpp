@@ -10,7 +10,10 @@
 
 #include "console/helpers.h"
 #include "memory_files.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/run_flags.h"
 #include "editor/summary.h"
 #include "platform/pc/console.h"
 #include "run_harness.h"

@@ -13,6 +13,7 @@
 #include "sample_target.h"
 #include "target_fixture.h"
 #include "platform/pc/exit_status.h"
+#include "state/layout.h"
 
 namespace vantor {
 namespace {

@@ -9,7 +9,8 @@
 #include "script/settings.h"
 #include "script/text_forms.h"
 #include "run_harness.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
 
 namespace vantor {
 namespace {

@@ -10,7 +10,6 @@
 
 #include "driver/run.h"
 #include "script/runs.h"
-#include "state/state.h"
 #include "platform/pc/console.h"
 #include "platform/pc/cp437.h"
 #include "platform/dos/process.h"

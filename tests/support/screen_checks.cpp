@@ -5,6 +5,9 @@
 #include "console/helpers.h"
 #include "platform/pc/console.h"
 #include "run_harness.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
 
 namespace vantor::testing {
 

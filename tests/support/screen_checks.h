@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/state.h"
+#include "state/layout.h"
 
 namespace vantor::testing {
 

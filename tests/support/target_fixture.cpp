@@ -5,6 +5,8 @@
 
 #include "platform/dos/process.h"
 #include "platform/pc/ascii.h"
+#include "state/colours.h"
+#include "state/layout.h"
 
 namespace vantor::testing {
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "platform/pc/console.h"
 #include "target/defaults.h"
 #include "target_fixture.h"

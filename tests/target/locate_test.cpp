@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "console/helpers.h"
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/target_access.h"
 #include "platform/pc/console.h"
 #include "target/defaults.h"
 #include "target/locate.h"

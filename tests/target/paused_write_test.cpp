@@ -14,7 +14,6 @@
 
 #include "platform/pc/console.h"
 #include "driver/run.h"
-#include "state/state.h"
 #include "target/switches.h"
 #include "target_fixture.h"
 #include "platform/pc/exit_status.h"

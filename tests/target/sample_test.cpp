@@ -4,7 +4,10 @@
 
 #include <string>
 
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/defaults_record.h"
+#include "state/layout.h"
+#include "state/target_access.h"
 #include "platform/dos/files.h"
 #include "sample_target.h"
 #include "target/defaults.h"

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "state/state.h"
+#include "state/colours.h"
+#include "state/target_access.h"
 #include "platform/pc/console.h"
 #include "target/switches.h"
 #include "target_fixture.h"

@@ -21,7 +21,7 @@
 #include "platform/dos/host_calls.h"
 #include "target/defaults.h"
 #include "target_fixture.h"
-#include "state/state.h"
+#include "state/defaults_record.h"
 #include "run_harness.h"
 #include "sample_target.h"
 
