@@ -52,6 +52,10 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
       {{"/M", "--file", "f", "--", "--show", "/I", "--"}, RunMode::Interactive, false, false, "f", {},
        {"/M", "--show", "/I", "--"}},
       {{"--set", "sort=1", "--"}, RunMode::Set, false, false, "", {"sort=1"}, {}},
+      // The options of --set may stand before its pairs, as the synopsis
+      // has them, or among them.
+      {{"--set", "--dry-run", "sort=1", "--quiet", "mask=x", "--file", "f", "mse=0"}, RunMode::Set, false,
+       false, "f", {"sort=1", "mask=x", "mse=0"}, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
