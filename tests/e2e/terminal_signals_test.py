@@ -50,8 +50,14 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
     """Starts the real program on a pseudo-terminal of its own, waits for the
     file-name prompt, sends the signal; (the exit status or None when the
     run went on, the terminal's modes before, and after)."""
+    # The run starts only once the modes as found have been read: a run
+    # that came first would have changed them already.
+    gate, opened = os.pipe()
     pid, fd = pty.fork()
     if pid == 0:
+        os.close(opened)
+        os.read(gate, 1)
+        os.close(gate)
         # Python ignores SIGPIPE and SIGXFSZ; the run starts with what a
         # shell gives it.
         for ending in ENDING_SIGNALS:
@@ -60,8 +66,11 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
             signal.signal(number, signal.SIG_IGN)
         os.chdir(directory)
         os.execve(vantor, [vantor], {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8"})
+    os.close(gate)
     try:
         before = termios.tcgetattr(fd)
+        os.write(opened, b"+")
+        os.close(opened)
         seen = b""
         deadline = time.monotonic() + 10
         while FIELD.encode() not in seen and time.monotonic() < deadline:
