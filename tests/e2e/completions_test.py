@@ -40,7 +40,7 @@ def check_every_option_offered(arguments, scripts):
 
 
 def wait_for_empty_line(session):
-    h.wait_until(lambda: session.capture().rstrip().endswith("$"), 10, "an empty command line", session.capture)
+    h.wait_until(lambda: session.capture().rstrip().endswith("$"), h.WAIT, "an empty command line", session.capture)
 
 
 def complete_in_tmux(session, line, expected):

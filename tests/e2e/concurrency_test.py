@@ -10,6 +10,7 @@ of a file of 2 GiB and of a loop of symbolic links."""
 import fcntl
 import os
 import random
+import select
 import signal
 import subprocess
 import sys
@@ -56,46 +57,77 @@ def many_at_once(arguments, session, work, rounds=15):
         h.check(not lost, f"round {round_number}: values lost: {lost}")
 
 
-def hold_lock(path, seconds, lease=False):
-    """Another program holds a lock (a POSIX record lock, which vantor's
-    meets) or a read lease on the file for `seconds`, in a thread."""
-    ready = threading.Event()
+class Holder:
+    """Another program holding a lock (a POSIX record lock, which vantor's
+    meets) or a read lease on the file, in a thread, until let go or for
+    `seconds`; `released` is when it let go (time.monotonic())."""
 
-    def hold():
-        fd = os.open(path, os.O_RDONLY if lease else os.O_RDWR)
-        try:
-            if lease:
-                fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)
-            else:
-                fcntl.lockf(fd, fcntl.LOCK_EX)
-            ready.set()
-            time.sleep(seconds)
-            if lease:
-                fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
-        finally:
-            os.close(fd)
+    def __init__(self, path, seconds=None, lease=False):
+        self.released = None
+        self._let_go = threading.Event()
+        ready = threading.Event()
 
-    thread = threading.Thread(target=hold)
-    thread.start()
-    ready.wait(10)
-    return thread
+        def hold():
+            fd = os.open(path, os.O_RDONLY if lease else os.O_RDWR)
+            try:
+                if lease:
+                    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)
+                else:
+                    fcntl.lockf(fd, fcntl.LOCK_EX)
+                ready.set()
+                self._let_go.wait(seconds if seconds is not None else h.WAIT)
+                self.released = time.monotonic()
+                if lease:
+                    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+            finally:
+                os.close(fd)
+
+        self._thread = threading.Thread(target=hold)
+        self._thread.start()
+        h.check(ready.wait(h.WAIT), "the lock or lease was not taken")
+
+    def let_go(self):
+        self._let_go.set()
+        self._thread.join()
+
+
+def run_beside(arguments, args, work, holder, say_when_waiting):
+    """Runs vantor beside a holder; with say_when_waiting, the holder lets
+    go once the run has said that it waits. The exit status, standard error
+    and when the run ended."""
+    run = subprocess.Popen([os.path.abspath(arguments.vantor), *args], cwd=work, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=ENV)
+    errors = b""
+    if say_when_waiting:
+        deadline = time.monotonic() + h.WAIT
+        while WAITING.encode() not in errors and time.monotonic() < deadline:
+            ready, _, _ = select.select([run.stderr], [], [], 0.1)
+            if ready:
+                errors += os.read(run.stderr.fileno(), 4096)
+        holder.let_go()
+    errors += run.stderr.read()
+    run.stderr.close()
+    status = run.wait(timeout=h.WAIT)
+    ended = time.monotonic()
+    holder.let_go()
+    return status, errors.decode(), ended
 
 
 def waits_said(arguments, work, target):
     """A short hold passes without a word; a long one is said, then the run
-    goes on."""
-    for seconds, said in ((0.2, False), (1.6, True)):
+    goes on once it is let go."""
+    for said in (False, True):
         for lease in (False, True):
-            holder = hold_lock(target, seconds, lease)
-            started = time.monotonic()
-            result = vantor(arguments, ["--set", f"sort={'by Size' if said else 'by Date'}",
-                                        f"mask={'L' if lease else 'K'}{int(seconds * 10)}"], work)
-            took = time.monotonic() - started
-            holder.join()
-            what = f"{'a lease' if lease else 'a lock'} held {seconds} s"
-            h.check(result.returncode == 0, f"{what}: {result.returncode} {result.stderr}")
-            h.check((WAITING in result.stderr) == said, f"{what}: standard error {result.stderr!r}")
-            h.check(took >= seconds * 0.9, f"{what}: the run did not wait ({took:.2f} s)")
+            # The short hold is over long before the run would say anything;
+            # the long one lasts until the run has said that it waits.
+            holder = Holder(target, None if said else 0.2, lease)
+            status, errors, ended = run_beside(
+                arguments, ["--set", f"sort={'by Size' if said else 'by Date'}",
+                            f"mask={'L' if lease else 'K'}{16 if said else 2}"], work, holder, said)
+            what = f"{'a lease' if lease else 'a lock'} held {'until the wait is said' if said else '0.2 s'}"
+            h.check(status == 0, f"{what}: {status} {errors}")
+            h.check((WAITING in errors) == said, f"{what}: standard error {errors!r}")
+            h.check(ended > holder.released, f"{what}: the run ended before the hold did")
 
 
 def full_screen_beside_set(arguments):
@@ -132,12 +164,12 @@ def full_screen_waits(arguments):
     row says so, and the menu comes when the lock is let go."""
     with h.Session("waits") as session:
         work, target = session.write_sample(arguments.sample_maker)
-        holder = hold_lock(target, 2.5)
+        holder = Holder(target)
         session.run_vantor(arguments.vantor, directory=work)
         session.wait_for_text("Waiting for another program to finish with ZUMO.EXE...")
-        holder.join()
+        holder.let_go()
         session.wait_for_text("Install Brisko version 3.1H program defaults...")
-        h.check("Waiting" not in session.capture(), f"the notice stays: {session.capture()}")
+        session.wait_for_absence("Waiting")
         session.send("Escape")
         session.expect_end(0, "the run after the wait")
 

@@ -5,7 +5,7 @@ for stamp."""
 
 import os
 
-from tmux_harness import Session, check, main, wait_until
+from tmux_harness import WAIT, Session, check, main, wait_until
 
 
 def alive(pid):
@@ -27,7 +27,7 @@ def test(arguments):
         pid = session.pid()
         check(alive(pid), "vantor is not running at the question")
         session.tmux("kill-pane", "-t", "e2e")
-        wait_until(lambda: not alive(pid), 10, "vantor to end once its terminal is gone")
+        wait_until(lambda: not alive(pid), WAIT, "vantor to end once its terminal is gone")
         check(open(target, "rb").read() == before, "the target was changed")
         check(os.stat(target).st_mtime_ns == stamp, "the target's modification time changed")
 

@@ -55,24 +55,16 @@ def settled_looks(s):
         same = looks == previous[0]
         previous[0] = looks
         return looks if same else None
-    return h.wait_until(steady, 10, "a steady screen")
+    return h.wait_until(steady, h.WAIT, "a steady screen")
 
 
 def wait_for_looks(s, looks, what):
-    h.wait_until(lambda: not differences(looks, looks_of(capture_cells(s)[0])), 10, what,
+    h.wait_until(lambda: not differences(looks, looks_of(capture_cells(s)[0])), h.WAIT, what,
                  lambda: screen_text(capture_cells(s)[0]))
 
 
 def pane_tty(s):
     return s.tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").strip()
-
-
-def process_state(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except FileNotFoundError:
-        return ""
 
 
 def child_of(pid):
@@ -81,7 +73,7 @@ def child_of(pid):
         with open(f"/proc/{pid}/task/{pid}/children") as f:
             children = f.read().split()
         return int(children[0]) if len(children) == 1 else None
-    return h.wait_until(find, 10, f"the child of {pid}")
+    return h.wait_until(find, h.WAIT, f"the child of {pid}")
 
 
 def stopped_and_continued(arguments):
@@ -93,7 +85,7 @@ def stopped_and_continued(arguments):
         pid = s.pid()
 
         os.kill(pid, signal.SIGSTOP)
-        h.wait_until(lambda: process_state(pid) == "T", 10, "vantor to stop")
+        h.wait_until(lambda: h.process_state(pid) == "T", h.WAIT, "vantor to stop")
         tty = pane_tty(s)
         with open(tty, "w") as f:
             f.write("\x1b[0m\x1b[H\x1b[2Jgarbled while stopped\x1b[31;44m")
@@ -127,7 +119,7 @@ def suspended_by_signal(arguments):
         s.shell(shlex.quote(os.path.abspath(arguments.vantor)))
         open_picker(s)
         before = settled_looks(s)
-        pid = child_of(int(s.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip()))
+        pid = child_of(s.pane_pid())
 
         os.kill(pid, signal.SIGTSTP)
         s.wait_for_text("Stopped")
@@ -146,9 +138,6 @@ def suspended_by_signal(arguments):
         s.send("Escape", "Escape", "Escape")
         s.wait_for_text("Y/[N]")
         s.type("n")
-        # The run puts the terminal back and discards what it has not read:
-        # the shell's next line is typed once it has ended.
-        s.wait_for_shell()
         code = s.shell(f"echo $? > {shlex.quote(s.path('code'))}", "code")
         h.check(code == "0", f"exit code {code} after fg")
         after = s.shell(modes("after"), "after")

@@ -177,7 +177,7 @@ class Run:
                 f"non-ASCII sent without a UTF-8 locale:\n{raw!r}")
         return self.screen
 
-    def wait(self, condition, what, timeout=10):
+    def wait(self, condition, what, timeout=h.WAIT):
         h.wait_until(lambda: condition(self.capture()), timeout, what,
                      lambda: screen_text(self.screen or self.capture()))
         return self.screen
@@ -200,7 +200,7 @@ class Run:
         def wrong(sc):
             return [(c, r, a) for c, r, a in cells if not cell_fits(self.case, sc[r][c], a)]
         try:
-            self.wait(lambda sc: not wrong(sc), f"{where}: colours", timeout=5)
+            self.wait(lambda sc: not wrong(sc), f"{where}: colours")
         except h.Failure:
             raise h.Failure(f"{where}: " + "; ".join(
                 f"cell ({c},{r}) {self.screen[r][c]!r} does not show attribute {a:#04x} as "
@@ -298,7 +298,7 @@ class Run:
                       (30, other, self.case.role(5))]
         self.colours(cells, what)
         if self.case.term != "vt100":  # the one without a way to hide the cursor
-            self.wait(lambda sc: not self.cursor_shown(), f"{what}: the cursor hidden", timeout=5)
+            self.wait(lambda sc: not self.cursor_shown(), f"{what}: the cursor hidden")
         if not colour_list:
             self.colours([(6, 13, self.case.role(1))], what)
 

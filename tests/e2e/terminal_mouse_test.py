@@ -58,7 +58,7 @@ def test(arguments):
         s.wait_for_text("= Marl PKPAK/PKUNPAK")
         s.type("\x1b[<65;1;1M")  # the wheel: down to "Check Snow on CGA"
         s.send("Enter")
-        h.wait_until(lambda: "Check Snow on CGA.....  = Yes" in s.capture(), 10, "snow toggled",
+        h.wait_until(lambda: "Check Snow on CGA.....  = Yes" in s.capture(), h.WAIT, "snow toggled",
                      s.capture)
         s.send("Escape")
         s.wait_for_text("Do you want to write new defaults to Brisko?")

@@ -50,14 +50,13 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
     """Starts the real program on a pseudo-terminal of its own, waits for the
     file-name prompt, sends the signal; (the exit status or None when the
     run went on, the terminal's modes before, and after)."""
-    # The run starts only once the modes as found have been read: a run
-    # that came first would have changed them already.
+    # The run starts only once the modes it finds are read here: read
+    # later, they could already be its raw ones.
     gate, opened = os.pipe()
     pid, fd = pty.fork()
     if pid == 0:
         os.close(opened)
-        os.read(gate, 1)
-        os.close(gate)
+        os.read(gate, 1)  # the end of the pipe
         # Python ignores SIGPIPE and SIGXFSZ; the run starts with what a
         # shell gives it.
         for ending in ENDING_SIGNALS:
@@ -69,16 +68,15 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
     os.close(gate)
     try:
         before = termios.tcgetattr(fd)
-        os.write(opened, b"+")
         os.close(opened)
         seen = b""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + h.WAIT
         while FIELD.encode() not in seen and time.monotonic() < deadline:
             seen += _read_some(fd)
         h.check(FIELD.encode() in seen, f"signal {number}: no prompt: {seen!r}")
         os.kill(pid, number)
         status = None
-        deadline = time.monotonic() + (0.5 if ignored else 10)
+        deadline = time.monotonic() + (0.5 if ignored else h.WAIT)
         while status is None and time.monotonic() < deadline:
             _read_some(fd)
             done, code = os.waitpid(pid, os.WNOHANG)
@@ -123,7 +121,7 @@ def small_window(arguments):
         s.wait_for_text(FIELD + "_" * 12)
         s.resize(70, 20)
         notice = "VANTOR needs a terminal of at least 80x25; this one is 70x20. Please enlarge it."
-        h.wait_until(lambda: notice in " ".join(s.capture().split()), 10, "the notice", s.capture)
+        h.wait_until(lambda: notice in " ".join(s.capture().split()), h.WAIT, "the notice", s.capture)
         h.check(s.row(1).startswith("VANTOR needs"), f"notice not at the top: {s.capture()!r}")
         s.type("abc")  # typed while the notice shows: kept for later
         s.resize(80, 25)
@@ -166,7 +164,6 @@ def suspend_and_resume(arguments):
         s.send("Enter")
         s.wait_for_text("ABC.EXE not found...")
         s.send("Enter")
-        s.wait_for_shell()
         code = s.shell(f"echo $? > {shlex.quote(s.path('code'))}", "code")
         h.check(code == "0", f"exit code {code} after resuming")
         after = s.shell(modes("after"), "after")

@@ -4,7 +4,9 @@ Each Session has its own tmux server on a socket in its own scratch directory, s
 the user's tmux or each other. The pane runs a small shell script that records
 `stty -g` before and after the run and the exit code, so a test can check that
 the terminal was left as it was found. Everything waits for what it expects by
-polling with a timeout; nothing sleeps a fixed time.
+polling with a timeout; nothing sleeps a fixed time. The timeouts are far
+longer than anything takes on an idle machine: a loaded machine with two
+cores, running the sanitised binary, stretches every step.
 """
 
 import argparse
@@ -18,6 +20,11 @@ import tempfile
 import time
 
 WIDTH, HEIGHT = 80, 25
+WAIT = 30  # seconds, for anything a test waits for
+# The pane's title once the run has ended and tmux has taken in everything
+# it wrote: the run's script sets it after the run, and the pane's bytes are
+# taken in order.
+RUN_ENDED = "vantor-e2e-run-ended"
 
 
 class Failure(Exception):
@@ -191,10 +198,10 @@ class Session:
         """Sends text literally."""
         self.tmux("send-keys", "-t", "e2e", "-l", text)
 
-    def wait_for_text(self, text, timeout=10):
+    def wait_for_text(self, text, timeout=WAIT):
         return wait_until(lambda: text in self.capture(), timeout, repr(text), self.capture)
 
-    def wait_for_absence(self, text, timeout=10):
+    def wait_for_absence(self, text, timeout=WAIT):
         wait_until(lambda: text not in self.capture(), timeout, f"{text!r} to go", self.capture)
 
     def row(self, n):
@@ -228,6 +235,7 @@ class Session:
                     f"stty -g > {shlex.quote(self.path('stty-before'))}\n"
                     f"{run}\n"
                     f"stty -g > {shlex.quote(self.path('stty-after'))}\n"
+                    f"printf '\\033]2;{RUN_ENDED}\\033\\\\'\n"
                     f"mv {shlex.quote(self.path('code.tmp'))} {shlex.quote(self.path('code'))}\n"
                     "exec sleep 600\n")
         self.start_shell_command(f"sh {shlex.quote(script)}")
@@ -244,7 +252,10 @@ class Session:
                                  "bash --norc --noprofile -i")
         self.wait_for_text("$")  # capture drops the blank after it
 
-    def wait_for_shell(self, timeout=10):
+    def pane_pid(self):
+        return int(self.tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip())
+
+    def wait_for_shell(self, timeout=WAIT):
         """Waits until the interactive shell has the terminal again. A
         program that ends puts the terminal back and discards the input it
         has not read, so the shell's next line is typed only then."""
@@ -252,9 +263,11 @@ class Session:
                                      "#{pane_current_command}").strip() == "bash",
                    timeout, "the shell to have the terminal again", self.capture)
 
-    def shell(self, command, result_file=None, timeout=10):
-        """Types a command line into the interactive shell; waits for the
-        file it writes, if one is named, and returns that file's text."""
+    def shell(self, command, result_file=None, timeout=WAIT):
+        """Types a command line into the interactive shell once it has the
+        terminal (wait_for_shell); waits for the file the command writes, if
+        one is named, and returns that file's text."""
+        self.wait_for_shell(timeout)
         self.type(command)
         self.send("Enter")
         if result_file:
@@ -278,12 +291,16 @@ class Session:
             os.utime(target, ns=(mtime_ns, mtime_ns))
         return work, target
 
-    def pid(self, timeout=10):
+    def pid(self, timeout=WAIT):
         text = wait_until(lambda: self._read("pid"), timeout, "vantor's pid")
         return int(text)
 
-    def exit_code(self, timeout=10):
+    def exit_code(self, timeout=WAIT):
+        """Waits for the run to end and for the pane to show all it wrote;
+        its exit code."""
         text = wait_until(lambda: self._read("code"), timeout, "vantor to end", self.capture)
+        wait_until(lambda: self.tmux("display-message", "-p", "-t", "e2e", "#{pane_title}").strip()
+                   == RUN_ENDED, timeout, "the pane to take in the end of the run", self.capture)
         return int(text)
 
     def terminal_modes(self):
@@ -331,6 +348,15 @@ class Session:
 
 
 FILE_NAME_PROMPT = "Enter BRISKO version 3.x filename: "
+
+
+def process_state(pid):
+    """The state letter of a process (R, S, T, Z...), "" when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return ""
 
 
 def check(condition, message):

@@ -53,6 +53,22 @@ std::string PseudoTerminal::Output(int ms) const {
     if (n <= 0) break;
     out.append(buffer, static_cast<size_t>(n));
   }
+  taken_ += out.size();
+  return out;
+}
+
+std::string PseudoTerminal::OutputUpTo(uint64_t total) const {
+  std::string out;
+  pollfd fd = {master_, POLLIN, 0};
+  while (taken_ < total && poll(&fd, 1, 10000) > 0) {
+    char buffer[8192];
+    const uint64_t left = total - taken_;
+    ssize_t n = read(master_, buffer, left < sizeof buffer ? left : sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+    taken_ += static_cast<uint64_t>(n);
+  }
+  EXPECT_EQ(taken_, total) << "the host's bytes did not all come";
   return out;
 }
 
@@ -74,6 +90,7 @@ std::string PseudoTerminal::CloseAndReadToTheEnd() {
     if (n <= 0) break;
     out.append(buffer, static_cast<size_t>(n));
   }
+  taken_ += out.size();
   return out;
 }
 

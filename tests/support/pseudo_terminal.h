@@ -2,6 +2,7 @@
 // the slave, the test plays the user's terminal on the master.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vantor::testing {
@@ -21,6 +22,11 @@ class PseudoTerminal {
   // What the host has written, waiting up to `ms` for the first byte and
   // then until nothing more comes for 20 ms.
   std::string Output(int ms = 200) const;
+  // What the host has written, read until the master has given `total`
+  // bytes since it was opened: the count of a host in this process, which
+  // has written them all when it returns, however late the kernel passes
+  // them on (up to ten seconds).
+  std::string OutputUpTo(uint64_t total) const;
   // The slave's modes, as bytes to compare.
   std::string Modes() const;
   // Everything still to be read once the test's slave is closed and no
@@ -29,6 +35,7 @@ class PseudoTerminal {
 
  private:
   int master_ = -1, slave_ = -1;
+  mutable uint64_t taken_ = 0;  // bytes read from the master
 };
 
 }  // namespace vantor::testing

@@ -57,7 +57,9 @@ TerminalHost::Sent TerminalHost::Send(std::string_view bytes) {
   }
   if (sharedFlags_ >= 0) fcntl(out_, F_SETFL, sharedFlags_);
   counts_.bytes += done;
-  cut_ = done > 0 && done < bytes.size();
+  // Bytes that were not taken at all leave the terminal where the last ones
+  // left it: a frame cut before them stays cut, for what is sent next.
+  if (done > 0) cut_ = done < bytes.size();
   NoteFrameCut(cut_);
   return result;
 }
@@ -88,8 +90,8 @@ void TerminalHost::Present() {
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   if (buffer_.empty()) return;
   ++counts_.frames;
+  SetExitBytes(CursorColumn(), CursorRow());  // before the first byte goes out
   Write(buffer_);
-  SetExitBytes(CursorColumn(), CursorRow());
 }
 
 void TerminalHost::ClearAndPaint() {
@@ -99,8 +101,8 @@ void TerminalHost::ClearAndPaint() {
   clearToSend_ = false;
   presenter_.Frame(ScreenMemory(), CursorColumn(), CursorRow(), CursorVisible(), buffer_);
   ++counts_.frames;
-  Write(buffer_);
   SetExitBytes(CursorColumn(), CursorRow());
+  Write(buffer_);
 }
 
 }  // namespace vantor

@@ -104,8 +104,11 @@ class TerminalHost : public ConsoleHost {
   Sent Send(std::string_view bytes);
   void Write(std::string_view bytes);
   void ClearAndPaint();
-  // What a signal handler writes if the run ends before the next frame
-  // (told to the handlers only when it changes).
+  // What a signal handler writes if the run ends while this frame goes out
+  // or after it, before the next one (told to the handlers only when it
+  // changes): set before the frame's first byte is written, so that a
+  // signal in the middle of the first frame finds what gives back the
+  // modes it turned on.
   void SetExitBytes(int column, int row);
   int exitColumn_ = -1, exitRow_ = -1;
   bool exitShape_ = false;

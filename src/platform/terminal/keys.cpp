@@ -104,11 +104,15 @@ int TerminalHost::NextCode(bool mouse) {
     if (!mouse) DropMouseAhead();
     if (!keys_.empty()) return TakeKey();  // typed ahead: no wait, no frame
     if (decoder_.Incomplete()) {  // the rest of a sequence, or a plain Esc
+      // What has come is read before the delay is judged: a run that gets
+      // the processor late (a loaded machine) does not cut a sequence whose
+      // rest came in time. ExpireHeldInput takes the held bytes only once
+      // the delay is over, not when a signal ended the wait.
       long long left = escapeDelayMs_ - MillisecondsSince(HeldFrom());
-      if (left <= 0)
-        ExpireHeldInput();
-      else if (Wait(static_cast<int>(left), true))
+      if (Wait(left > 0 ? static_cast<int>(left) : 0, true))
         ReadInput();
+      else
+        ExpireHeldInput();
       continue;
     }
     // Typed ahead beyond the last read: no frame in between. After a read

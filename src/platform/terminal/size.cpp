@@ -54,9 +54,9 @@ void TerminalHost::ShowNotice(int width, int height) {
   buffer_.clear();
   AppendQuery(buffer_);
   buffer_ += p.resetAttributes + p.clearScreen + SizeNotice(width, height);
-  Write(buffer_);
   presenter_.Invalidate();
   SetExitBytes(1, 0);  // ended now, the shell goes on below the screen's text
+  Write(buffer_);
 }
 
 }  // namespace vantor

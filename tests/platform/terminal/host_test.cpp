@@ -52,6 +52,8 @@ struct HostOnPty {
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
     }
   }
+  // What the host has written since the last look, every byte of it.
+  std::string Shown() const { return pty.OutputUpTo(host->outputCounts().bytes); }
   ~HostOnPty() {
     if (host) host->Finish(0);
     InstallConsoleHost(nullptr);
@@ -126,6 +128,26 @@ TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
   }
 }
 
+// A run that gets the processor only after the escape delay is over still
+// takes the sequence whose rest came in time: it reads what waits before it
+// judges the delay.
+TEST(TerminalHost, ALateRunTakesTheRestOfASequenceThatCameInTime) {
+  using Clock = std::chrono::steady_clock;
+  HostOnPty t;
+  ASSERT_TRUE(t.host);
+  t.pty.Type("\x1b");
+  pollfd typed = {t.pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 10000), 1);
+  EXPECT_FALSE(t.host->KeyWaiting());  // Esc read, and held for what may follow
+  t.pty.Type("[B");
+  Clock::time_point rest = Clock::now();
+  ASSERT_EQ(poll(&typed, 1, 10000), 1);
+  // The run comes back late: the rest has waited longer than the delay.
+  std::this_thread::sleep_until(rest + std::chrono::milliseconds(2 * kDefaultEscapeDelayMs));
+  EXPECT_EQ(t.host->NextKey(), 0);
+  EXPECT_EQ(t.host->NextKey(), kScanDown);
+}
+
 TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
@@ -142,7 +164,7 @@ TEST(TerminalHost, PresentsBeforeWaitingButNotWhileKeysWait) {
   });
   EXPECT_EQ(t.host->NextKey(), 'c');
   typist.join();
-  std::string frame = t.pty.Output();
+  std::string frame = t.Shown();
   EXPECT_NE(frame.find("hello"), std::string::npos);  // shown before the wait
   EXPECT_EQ(t.pty.Output(50), "");
 
@@ -236,7 +258,7 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     HostOnPty t;
     ASSERT_TRUE(t.host);
     t.host->Present();  // the first frame: the question, then the clear
-    EXPECT_EQ(t.pty.Output().find(kDirectColourQuery), 0u);
+    EXPECT_EQ(t.Shown().find(kDirectColourQuery), 0u);
     const size_t half = c.replies.size() / 2;
     t.pty.Type(c.replies.substr(0, half));
     t.pty.Type(c.replies.substr(half) + "k");
@@ -245,7 +267,7 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     TextAttribute = 0x1E;
     WriteText("blue");
     t.host->Present();
-    const std::string frame = t.pty.Output();
+    const std::string frame = t.Shown();
     EXPECT_EQ(frame.find("48;2;0;0;170") != std::string::npos, c.direct) << frame;
     EXPECT_EQ(frame.find("48;5;19") != std::string::npos, !c.direct) << frame;
   }
@@ -257,13 +279,13 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     InstallConsoleHost(host.get());
     ResetConsole(Adapter::Colour);
     host->Present();
-    pty.Output();
+    pty.OutputUpTo(host->outputCounts().bytes);
     pty.Type("\x1b[?6ck");
     EXPECT_EQ(host->NextKey(), 'k');
     TextAttribute = 0x1E;
     WriteText("blue");
     host->Present();
-    EXPECT_NE(pty.Output().find("48;2;0;0;170"), std::string::npos);
+    EXPECT_NE(pty.OutputUpTo(host->outputCounts().bytes).find("48;2;0;0;170"), std::string::npos);
     host->Finish(0);
     InstallConsoleHost(nullptr);
     UnloadTerminfo();
@@ -274,7 +296,7 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
   auto host = TerminalHost::Start(pty.slave(), pty.slave());
   ASSERT_TRUE(host);
   host->Present();
-  EXPECT_EQ(pty.Output().find("\x1bP$qm"), std::string::npos);
+  EXPECT_EQ(pty.OutputUpTo(host->outputCounts().bytes).find("\x1bP$qm"), std::string::npos);
   host->Finish(0);
   unsetenv("COLORTERM");
 }
@@ -339,12 +361,12 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   ClearScreen();
   WriteText("on the screen");
   t.host->Present();
-  shown.Feed(t.pty.Output());
+  shown.Feed(t.Shown());
   EXPECT_EQ(shown.At(1, 1).bg, testing::ColourCode(ColourDepth::Xterm256, 1));
   MoveCursor(30, 5);
   WriteText("last words");
   t.host->Finish(0);
-  std::string out = t.pty.Output();
+  std::string out = t.Shown();
   shown.Feed(out);
   EXPECT_EQ(shown.errors(), std::vector<std::string>{});
   EXPECT_EQ(shown.RowText(1).substr(0, 13), "on the screen");
@@ -390,11 +412,11 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
     InstallConsoleHost(host.get());
     ResetConsole(Adapter::Colour);
     host->Present();  // the start goes out with the first frame
-    std::string start = pty.Output();
+    std::string start = pty.OutputUpTo(host->outputCounts().bytes);
     EXPECT_TRUE(c.on.empty() || start.find(c.on) != std::string::npos);
     EXPECT_EQ(start.find("1000h") != std::string::npos, c.reported);
     host->Finish(0);
-    std::string end = pty.Output();
+    std::string end = pty.OutputUpTo(host->outputCounts().bytes);
     EXPECT_TRUE(c.off.empty() || end.find(c.off) != std::string::npos);
     EXPECT_EQ(end.find("1000l") != std::string::npos, c.reported);
     InstallConsoleHost(nullptr);
@@ -415,11 +437,11 @@ TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
     HostOnPty t(c.term);
     ASSERT_TRUE(t.host) << c.term;
     t.host->Present();
-    t.pty.Output();
+    t.Shown();
     t.host->StartTone(1200);
-    EXPECT_EQ(t.pty.Output(), c.start) << c.term;
+    EXPECT_EQ(t.Shown(), c.start) << c.term;
     t.host->StopTone();
-    EXPECT_EQ(t.pty.Output(50), c.stop) << c.term;
+    EXPECT_EQ(t.Shown(), c.stop) << c.term;
   }
 }
 
@@ -470,7 +492,7 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
   EXPECT_EQ(t.host->NextKey(), 'b');
   typist.join();
   enlarger.join();
-  EXPECT_NE(t.pty.Output().find("at least 80x25; this one is 70x20"), std::string::npos);
+  EXPECT_NE(t.Shown().find("at least 80x25; this one is 70x20"), std::string::npos);
 
   t.pty.Resize(70, 20);
   typist = later(100, [&t] { t.pty.Type("xy\x03z"); });
@@ -499,7 +521,7 @@ TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsXterm256) {
     WriteText("hi");
     MoveCursor(40, 12);
     t.host->Present();
-    std::string out = t.pty.Output();
+    std::string out = t.Shown();
     EXPECT_NE(out.find(c.yellow), std::string::npos) << c.term << ": " << out;
     EXPECT_NE(out.find("\x1b[12;40H"), std::string::npos) << c.term << ": " << out;  // cup
   }
@@ -519,7 +541,7 @@ TEST(TerminalHost, TakesTheCharacterSetFromALocaleNotInstalledHere) {
     ASSERT_TRUE(t.host) << c.locale;
     WriteChar(221);
     t.host->Present();
-    EXPECT_NE(t.pty.Output().find(c.halfBlock), std::string::npos) << c.locale;
+    EXPECT_NE(t.Shown().find(c.halfBlock), std::string::npos) << c.locale;
   }
 }
 

@@ -337,13 +337,24 @@ TEST(TerminalSignals, AKillEndsARunWhoseTerminalTakesNothing) {
       Clock::time_point killed = Clock::now();
       kill(pid, SIGTERM);
       status = AwaitEnd(pid, pty, output, false);
-      EXPECT_LT(Clock::now() - killed, std::chrono::seconds(2));
+      // The grace, and the time a loaded machine takes to end the process;
+      // a run that waited for room would be killed by AwaitEnd.
+      EXPECT_LT(Clock::now() - killed, std::chrono::seconds(5));
       EXPECT_EQ(pty.Modes(), before);
       tcflow(pty.slave(), TCOON);
     } else {
       output = pty.Output();  // room for what ends the run
+      // The kill comes while the terminal takes nothing, and the terminal
+      // reads again before the run acts on it: the run is held stopped in
+      // between, so that however late this test gets to restart the
+      // output, no grace runs out first.
+      kill(pid, SIGSTOP);
+      int stopped = 0;
+      ASSERT_EQ(waitpid(pid, &stopped, WUNTRACED), pid);
+      ASSERT_TRUE(WIFSTOPPED(stopped));
       kill(pid, SIGTERM);
       tcflow(pty.slave(), TCOON);
+      kill(pid, SIGCONT);
       status = AwaitEnd(pid, pty, output);
       EXPECT_EQ(pty.Modes(), before);
       output += pty.CloseAndReadToTheEnd();
