@@ -58,8 +58,8 @@ void SummaryScreen() {
       WriteChar(')');
       WriteNewLine();
       WriteNewLine();
-      if (StampLost) {
-        WriteText(kStampLostLine);
+      if (StampLost != StampLoss::None) {
+        WriteText(StampLostLine());
         WriteNewLine();
       }
     } else {

@@ -29,23 +29,24 @@ struct Words {
   char** argv;
   int at;
   bool AnotherFollows() const { return at + 1 < count; }
-  const char* Following() const { return argv[at + 1]; }
   const char* TakeFollowing() { return argv[++at]; }
 };
 
-// --show or --set: a run is one or the other. --set takes the words after
-// it, up to the next long option, as its name=value pairs.
-int TakeMode(std::string_view word, Words& words, LongOptions& options) {
+// --show or --set: a run is one or the other.
+int TakeMode(std::string_view word, LongOptions& options) {
   const RunMode mode = word == "--show" ? RunMode::Show : RunMode::Set;
   if (options.mode == RunMode::Completions) return Refuse(word, "does not go with --completions");
   if (options.mode != RunMode::Interactive && options.mode != mode)
     return Refuse(word, "does not go with --show or --set given before it");
   options.mode = mode;
-  if (mode != RunMode::Set) return 0;
-  while (words.AnotherFollows() && !StartsWith(words.Following(), "--")) {
-    if (options.pairCount == LongOptions::kMaxPairs) return Refuse("--set", "more than 256 settings");
-    options.pairs[options.pairCount++] = words.TakeFollowing();
-  }
+  return 0;
+}
+
+// A name=value pair of --set: any word after it, before "--", that is no
+// long option.
+int TakePair(const char* word, LongOptions& options) {
+  if (options.pairCount == LongOptions::kMaxPairs) return Refuse("--set", "more than 256 settings");
+  options.pairs[options.pairCount++] = word;
   return 0;
 }
 
@@ -73,6 +74,27 @@ int TakeShell(Words& words, LongOptions& options) {
   if (!known) return Refuse(options.shell, "no completions for this shell: bash, zsh or fish");
   options.mode = RunMode::Completions;
   return 0;
+}
+
+// The options that only switch something on.
+struct OnOffOption {
+  std::string_view word;
+  bool LongOptions::*flag;
+};
+constexpr OnOffOption kOnOffOptions[] = {
+    {"--json", &LongOptions::json},
+    {"--names", &LongOptions::names},
+    {"--dry-run", &LongOptions::dryRun},
+    {"--quiet", &LongOptions::quiet},
+    {"--allow-new-time", &LongOptions::allowNewTime},
+    {"--no-mouse", &LongOptions::noMouse},
+};
+
+// The flag an on-off option switches on; null for any other word.
+bool* OnOffFlag(std::string_view word, LongOptions& options) {
+  for (const OnOffOption& option : kOnOffOptions)
+    if (word == option.word) return &(options.*option.flag);
+  return nullptr;
 }
 
 // What the options need of each other once all are read; `stray` is the
@@ -103,25 +125,17 @@ int TakeLongOptions(int& argc, char** argv, LongOptions& options) {
   for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
     const std::string_view word = argv[words.at];
     int status = 0;
-    if (optionsEnded || !StartsWith(word, "--")) {
+    if (!optionsEnded && options.mode == RunMode::Set && !StartsWith(word, "--")) {
+      status = TakePair(argv[words.at], options);
+    } else if (optionsEnded || !StartsWith(word, "--")) {
       if (stray == nullptr) stray = argv[words.at];
       argv[kept++] = argv[words.at];
     } else if (word == "--") {
       optionsEnded = true;
     } else if (word == "--show" || word == "--set") {
-      status = TakeMode(word, words, options);
-    } else if (word == "--json") {
-      options.json = true;
-    } else if (word == "--names") {
-      options.names = true;
-    } else if (word == "--dry-run") {
-      options.dryRun = true;
-    } else if (word == "--quiet") {
-      options.quiet = true;
-    } else if (word == "--allow-new-time") {
-      options.allowNewTime = true;
-    } else if (word == "--no-mouse") {
-      options.noMouse = true;
+      status = TakeMode(word, options);
+    } else if (bool* flag = OnOffFlag(word, options)) {
+      *flag = true;
     } else if (word == "--completions") {
       status = TakeShell(words, options);
     } else if (word == "--file" || StartsWith(word, "--file=")) {

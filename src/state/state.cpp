@@ -22,7 +22,7 @@ uint8_t BlockBytes[kBlockBytesCapacity];
 TargetAccessType TargetAccess;
 HostPath TargetHostPath;
 bool TargetWritten;
-bool StampLost;
+StampLoss StampLost;
 bool Changed;
 bool MonoOverride;
 bool DoNovice;
@@ -57,7 +57,8 @@ void InitialiseState() {
   std::memset(BlockBytes, 0, sizeof BlockBytes);
   TargetAccess = TargetAccessType{};
   TargetHostPath.Assign("");
-  TargetWritten = StampLost = false;
+  TargetWritten = false;
+  StampLost = StampLoss::None;
   Changed = MonoOverride = DoNovice = DoVideo = DoSortDir = DoMouse = false;
   MenuIndex = 1;
   ColourMenuIndex = 1;

@@ -55,9 +55,11 @@ extern HostPath TargetHostPath;
 
 // What this run's writes into the target did: bytes went into it (so a
 // later write that cannot go ahead does not say that nothing was written),
-// and the last write could not give the file back its date and time (it
-// belongs to another user), which the run says.
+// and whether the last write could not give the file back its date and
+// time, and why (it belongs to another user, or the file system refused the
+// time set back), which the run says.
+enum class StampLoss : uint8_t { None, OtherOwner, NotSetBack };
 extern bool TargetWritten;
-extern bool StampLost;
+extern StampLoss StampLost;
 
 }  // namespace vantor

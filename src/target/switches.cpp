@@ -134,8 +134,8 @@ void SettingSwitch(const SwitchParameters& parameters) {
     WriteText(" successfully set to ");
     WriteText(newByte != 0 ? parameters.resultSet : parameters.resultClear);
     WriteNewLine();
-    if (StampLost) {
-      WriteText(kStampLostLine);
+    if (StampLost != StampLoss::None) {
+      WriteText(StampLostLine());
       WriteNewLine();
     }
     Delay(2000);

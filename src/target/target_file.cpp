@@ -89,11 +89,16 @@ void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked) {
 }
 
 void CheckStampKeepable(DosFile& file) {
-  StampLost = !StampKeepable(file);
-  if (StampLost && TargetAccess.script && !TargetAccess.stampMayChange) {
+  StampLost = StampKeepable(file) ? StampLoss::None : StampLoss::OtherOwner;
+  if (StampLost != StampLoss::None && TargetAccess.script && !TargetAccess.stampMayChange) {
     CloseFile(file);
     EndForTarget(kTargetStampNotKept);
   }
+}
+
+std::string_view StampLostLine() {
+  return StampLost == StampLoss::OtherOwner ? "Its date and time could not be kept: another user owns the file."
+                                            : "Its date and time could not be set back.";
 }
 
 void LoseWrite(const FileName& name, LostWrite why) {

@@ -60,9 +60,9 @@ void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked);
 // script that was not told to write all the same ends instead, writing
 // nothing (kExitStampNotKept).
 void CheckStampKeepable(DosFile& file);
-// What the screen says after a write that could not keep them.
-inline constexpr std::string_view kStampLostLine =
-    "Its date and time could not be kept: another user owns the file.";
+// What the screen says after a write that could not keep them (StampLost
+// not None).
+std::string_view StampLostLine();
 
 // Why a confirmed write cannot go ahead: the target is not found (gone, or
 // no longer opening for reading and writing), or the file found no longer

@@ -175,6 +175,11 @@ void CommitTargetWrite(DosFile& file) {
   CloseFile(file);
   if (PlanChangesBytes()) TargetWritten = true;
   plannedCount = 0;
+  // Another user's file was known not to take it; this one was expected to.
+  if (StampRefused(file) && StampLost == StampLoss::None) {
+    StampLost = StampLoss::NotSetBack;
+    if (TargetAccess.script) ReportProblem(TargetSubject(), "written, but its date and time could not be set back");
+  }
 }
 
 void InstallTargetNotices() {

@@ -21,7 +21,9 @@ void PlanWrite(std::string_view label, int32_t at, const uint8_t* before, const 
 bool PlanChangesBytes();
 
 // Closes the file the plan's write went into, which commits it (CloseFile),
-// and notes that the run has written into the target when it changed a byte.
+// and notes that the run has written into the target when it changed a
+// byte, and that the file did not take its date and time back when the
+// file system refused them (StampLost; a script says it on standard error).
 void CommitTargetWrite(DosFile& file);
 
 // Puts the notices in place in the DOS services: a run starts with it.

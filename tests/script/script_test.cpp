@@ -52,6 +52,10 @@ TEST(LongOptions, TakenOutOfTheCommandLine) {
       {{"/M", "--file", "f", "--", "--show", "/I", "--"}, RunMode::Interactive, false, false, "f", {},
        {"/M", "--show", "/I", "--"}},
       {{"--set", "sort=1", "--"}, RunMode::Set, false, false, "", {"sort=1"}, {}},
+      // The options of --set may stand before its pairs, as the synopsis
+      // has them, or among them.
+      {{"--set", "--dry-run", "sort=1", "--quiet", "mask=x", "--file", "f", "mse=0"}, RunMode::Set, false,
+       false, "f", {"sort=1", "mask=x", "mse=0"}, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -735,7 +739,11 @@ TEST_F(ScriptTest, SetWithEachHostCallFailedInTurn) {
     EXPECT_EQ(r.output, r.exitCode == 0 ? clean.output : "") << where;
     if (r.exitCode == 0) {
       EXPECT_TRUE(after == written) << where << ": status 0 without the write";
-      EXPECT_EQ(r.errors, "") << where;
+      // The time not set back is said, the write stands.
+      EXPECT_EQ(r.errors, testing::HostCallLog()[i - 1].call == HostCall::Futimens
+                              ? "vantor: ZUMO.EXE: written, but its date and time could not be set back\n"
+                              : "")
+          << where;
     } else {
       EXPECT_EQ(r.errors.rfind("vantor: ", 0), 0u) << where << ": " << r.errors;
       const size_t firstEnd = r.errors.find('\n');

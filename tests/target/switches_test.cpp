@@ -162,17 +162,31 @@ TEST(SwitchRun, AnsweredYesFlipsOneByteAndTheRunGoesOn) {
   EXPECT_GE(result.tones, 1u);
 }
 
-// Another user's file: the flag is written (the user said yes), and the
-// line under the outcome says that its date and time could not be kept.
+// Another user's file, or a file system that refuses the time set back
+// after the write: the flag is written (the user said yes), and the line
+// under the outcome says that its date and time could not be kept.
 TEST(SettingSwitch, AWriteThatCannotKeepTheStampSaysSo) {
-  TargetScene scene(testing::SceneFiles::Memory);
-  BuildTarget().WriteTo(scene / "ZUMO.EXE");
-  testing::CurrentMemoryFiles()->SetOwner(scene / "ZUMO.EXE", geteuid() + 1);
-  scene.Console("y");
-  EXPECT_EQ(CatchEnd([] { SettingSwitch(kNoviceSwitch); }), -1);
-  EXPECT_EQ(Trimmed(RowText(4)), "ZUMO.EXE   successfully set to INTERMEDIATE mode");
-  EXPECT_EQ(Trimmed(RowText(5)), "Its date and time could not be kept: another user owns the file.");
-  EXPECT_NE(ReadFileBytes(scene / "ZUMO.EXE"), BuildTarget().bytes);
+  struct Case {
+    bool anotherOwner;
+    std::vector<testing::HostFault> faults;
+    const char* line;
+  };
+  const Case cases[] = {
+      {true, {}, "Its date and time could not be kept: another user owns the file."},
+      {false, {{1, EPERM, testing::HostCall::Futimens}}, "Its date and time could not be set back."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TargetScene scene(testing::SceneFiles::Memory);
+    BuildTarget().WriteTo(scene / "ZUMO.EXE");
+    if (c.anotherOwner) testing::CurrentMemoryFiles()->SetOwner(scene / "ZUMO.EXE", geteuid() + 1);
+    scene.Console("y");
+    testing::ArmHostFaults(c.faults);
+    EXPECT_EQ(CatchEnd([] { SettingSwitch(kNoviceSwitch); }), -1);
+    EXPECT_EQ(Trimmed(RowText(4)), "ZUMO.EXE   successfully set to INTERMEDIATE mode");
+    EXPECT_EQ(Trimmed(RowText(5)), c.line);
+    EXPECT_NE(ReadFileBytes(scene / "ZUMO.EXE"), BuildTarget().bytes);
+  }
 }
 
 TEST(SwitchRun, AnsweredWithEnterLeavesTheFileAlone) {

@@ -102,6 +102,7 @@ void Reset(DosFile& f) {
   f.seenTime = {};
   f.stampPending = false;
   f.pendingTime = {};
+  f.stampFailed = false;
   f.device = 0;
   f.inode = 0;
   f.owner = 0;
@@ -242,6 +243,8 @@ bool WriteReached(const DosFile& f, int64_t at) {
 }
 
 bool WritesFlushed(const DosFile& f) { return !f.flushFailed; }
+
+bool StampRefused(const DosFile& f) { return f.stampFailed; }
 
 FileIdentity IdentityOf(const DosFile& f) {
   if (f.fd < 0 && !f.probed) return FileIdentity{};

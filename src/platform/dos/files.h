@@ -69,6 +69,7 @@ struct DosFile {
   timespec seenTime = {};
   bool stampPending = false;   // SetFileTime asked for; applied at close
   timespec pendingTime = {};
+  bool stampFailed = false;    // applied, and refused by the file system
   // Identity of the file when it was opened, or when TryOpen found it, and
   // its owner then.
   uint64_t device = 0;
@@ -153,8 +154,9 @@ uint32_t GetFileTime(DosFile& f);
 // The file keeps this stamp after the next CloseFile, applied after the last
 // write. A stamp GetFileTime gave in this run gives back the exact time
 // behind it, whatever its year: the one this file had, else the one the
-// file last given that stamp had. A failure (an invalid stamp included) is
-// ignored.
+// file last given that stamp had. An invalid stamp is ignored; a time the
+// file system refuses is no failure of the write either, but is told
+// (StampRefused).
 void SetFileTime(DosFile& f, uint32_t stamp);
 
 // After a close or a failure that ended a write into f: whether the file
@@ -162,6 +164,9 @@ void SetFileTime(DosFile& f, uint32_t stamp);
 // whether what was sent was flushed to the device.
 bool WriteReached(const DosFile& f, int64_t at);
 bool WritesFlushed(const DosFile& f);
+// After a close that committed a write: the file did not take the stamp
+// SetFileTime asked for, and has the time of the write.
+bool StampRefused(const DosFile& f);
 
 // The file is open for reading and writing (not for reading only).
 bool Writable(const DosFile& f);

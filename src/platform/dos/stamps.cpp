@@ -147,7 +147,8 @@ void ApplyPendingStamp(DosFile& f) {
   if (!f.stampPending) return;
   const timespec times[2] = {{0, UTIME_OMIT}, f.pendingTime};
   const HostCallTable& host = HostCalls();
-  RetryInterrupted([&] { return host.futimens(f.fd, times); });  // a failed set goes unnoticed
+  // Not a failure of the write, which is in the file: the run says it.
+  if (RetryInterrupted([&] { return host.futimens(f.fd, times); }) != 0) f.stampFailed = true;
 }
 
 bool StampKeepable(DosFile& f) {

@@ -69,7 +69,7 @@ bool TakesStringParameters(const std::string& capability) {
     if (capability[k] == ':') ++k;
     while (k < capability.size() && std::strchr("-+# 0123456789.", capability[k]) != nullptr) ++k;
     if (k < capability.size() && (capability[k] == 's' || capability[k] == 'l')) return true;
-    i = k;
+    i = k - 1;  // the character after the flags is looked at again: a % there begins a conversion
   }
   return false;
 }

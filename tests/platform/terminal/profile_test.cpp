@@ -79,6 +79,8 @@ TEST(TerminalProfile, CapabilitiesThatTakeStringsCountAsAbsent) {
       {"\\E[%i%p1%d;%p2%dH", false}, {"\\E[%p1%sH", true},   {"\\E[%p1%lX", true},
       {"\\E[%p1%:-5sX", true},       {"\\E[%p1%10.2sX", true}, {"100%%s%p1%d", false},
       {"\\E[%p1%02dG", false},     {"\\E[%p1% lG", true},   {"\\E[%p1%-3lG", true},
+      // A % that ends a run of flags is read again: it may begin a %l.
+      {"%-1%lG", true},              {"%:%sX", true},
   };
   for (const auto& form : forms) {
     std::string text;
