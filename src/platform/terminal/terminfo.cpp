@@ -65,9 +65,9 @@ bool TakesStringParameters(const std::string& capability) {
       continue;
     }
     // %[[:]flags][width[.precision]]conversion; the library reads flags
-    // and a width before %l as well.
-    if (capability[k] == ':') ++k;
-    while (k < capability.size() && std::strchr("-+# 0123456789.", capability[k]) != nullptr) ++k;
+    // and a width before %l as well, and takes a ':' anywhere among them
+    // ("%2:-3s" is a string).
+    while (k < capability.size() && std::strchr(":-+# 0123456789.", capability[k]) != nullptr) ++k;
     if (k < capability.size() && (capability[k] == 's' || capability[k] == 'l')) return true;
     i = k - 1;  // the character after the flags is looked at again: a % there begins a conversion
   }
@@ -81,7 +81,9 @@ std::string TerminfoNumericString(const char* name) {
 
 std::string FormatCapability(const std::string& capability, int first, int second) {
   if (capability.empty() || TakesStringParameters(capability)) return std::string();
-  const char* text = tiparm(capability.c_str(), first, second);
+  // Nine numbers, as many as a capability may name (%p1 to %p9): one that
+  // names more than two reads zeros, not whatever follows on the stack.
+  const char* text = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
   return text == nullptr ? std::string() : WithoutPadding(text);
 }
 

@@ -81,6 +81,8 @@ TEST(TerminalProfile, CapabilitiesThatTakeStringsCountAsAbsent) {
       {"\\E[%p1%02dG", false},     {"\\E[%p1% lG", true},   {"\\E[%p1%-3lG", true},
       // A % that ends a run of flags is read again: it may begin a %l.
       {"%-1%lG", true},              {"%:%sX", true},
+      // The library takes a ':' among the flags, not only before them.
+      {"%p1%2:-3sd", true},          {"%p1%2:-3dd", false},
   };
   for (const auto& form : forms) {
     std::string text;
