@@ -69,21 +69,23 @@ test-release: test-deps
 # the key decoder and the terminfo descriptions, which cover their code
 # within seconds, DECODER_FUZZ_SECONDS and TERMINFO_FUZZ_SECONDS, 10 by
 # default), in FUZZ_FORKS processes at once (1 by default: the targets take
-# a core each). `make fuzz` runs them longer, on several cores: over a
-# million executions each.
+# a core each), from a fixed seed (FUZZ_SEED, 1), so that each run of the
+# suite tries the same inputs first. `make fuzz` runs them longer, on
+# several cores, from a new seed each time: over a million executions each.
 SANITIZE := $(BUILD)/sanitize
 FUZZ_TARGETS := target_file_fuzz keys_fuzz key_decoder_fuzz terminfo_fuzz
 FUZZ_SECONDS ?= 30
 DECODER_FUZZ_SECONDS ?= 10
 TERMINFO_FUZZ_SECONDS ?= 10
 FUZZ_FORKS ?= 1
+FUZZ_SEED ?= 1
 define configure-sanitize
 	@grep -qs '^VANTOR_FUZZ:BOOL=ON' $(SANITIZE)/CMakeCache.txt || { rm -rf $(SANITIZE) && \
 	  CC=clang CXX=clang++ $(STEP) "configure $(SANITIZE)" cmake -S . -B $(SANITIZE) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_TESTS=ON $(CMAKE_FLAGS); }
 	@cmake -S . -B $(SANITIZE) -DVANTOR_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  -DVANTOR_DECODER_FUZZ_SECONDS=$(DECODER_FUZZ_SECONDS) \
-	  -DVANTOR_TERMINFO_FUZZ_SECONDS=$(TERMINFO_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) >/dev/null
+	  -DVANTOR_TERMINFO_FUZZ_SECONDS=$(TERMINFO_FUZZ_SECONDS) -DVANTOR_FUZZ_FORKS=$(FUZZ_FORKS) -DVANTOR_FUZZ_SEED=$(FUZZ_SEED) >/dev/null
 endef
 
 test-sanitize: test-deps
@@ -116,7 +118,7 @@ fuzz-deps:
 	@tools/ensure-deps.sh fuzz
 
 fuzz:
-	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 TERMINFO_FUZZ_SECONDS=300 FUZZ_FORKS=4
+	$(MAKE) test-fuzz FUZZ_SECONDS=300 DECODER_FUZZ_SECONDS=300 TERMINFO_FUZZ_SECONDS=300 FUZZ_FORKS=4 FUZZ_SEED=0
 
 test: test-release test-checked
 
