@@ -25,7 +25,7 @@ WAITING = "waiting for another program to finish with the file"
 ELEMENTS = ["prompts", "unused", "selected_option", "signon_help", "border", "normal_file", "picker_text",
             "current_tagged", "menu_options", "tagged", "current_file", "key_letters"]
 SETTINGS = [f"{kind}.{element}" for kind in ("colour", "mono") for element in ELEMENTS]
-ENV = {"PATH": "/usr/bin:/bin"}
+ENV = h.environment(PATH="/usr/bin:/bin")
 
 
 def vantor(arguments, args, cwd, **extra):

@@ -164,11 +164,11 @@ def test(arguments):
         nowhere = session.path("nowhere")
         os.makedirs(nowhere)
         result = subprocess.run([os.path.join(deep, "vantor"), "--show"], cwd=nowhere, capture_output=True,
-                                env={"PATH": "/usr/bin:/bin"})
+                                env=h.environment(PATH="/usr/bin:/bin"))
         h.check(result.returncode == 0 and result.stdout.startswith(f"file={deep}/ZUMO.EXE\n".encode()),
                 f"the own directory of {len(deep)} bytes: {result.returncode} {result.stderr!r}")
         long_path = ":".join(f"/nonexistent/{n}" for n in range(3000)) + ":" + deep
-        code, out, errors = vantor(arguments, ["--show"], nowhere, env={"PATH": long_path})
+        code, out, errors = vantor(arguments, ["--show"], nowhere, env=h.environment(PATH=long_path))
         h.check(code == 0 and out.startswith(f"file={deep}/ZUMO.EXE\n"),
                 f"a PATH entry past byte {len(long_path) - len(deep)}: {code} {errors}")
 

@@ -64,7 +64,7 @@ def signal_on_a_pseudo_terminal(vantor, directory, number, ignored=False):
         if ignored:
             signal.signal(number, signal.SIG_IGN)
         os.chdir(directory)
-        os.execve(vantor, [vantor], {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8"})
+        os.execve(vantor, [vantor], h.environment(PATH="/usr/bin:/bin", TERM="xterm-256color", LANG="C.UTF-8"))
     os.close(gate)
     try:
         before = termios.tcgetattr(fd)
