@@ -532,6 +532,42 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
   typist.join();
 }
 
+// The notice stands in plain text on a terminal given back for the while:
+// a frame that ended in the line-drawing set (st's sgr0 does not leave it)
+// would turn its letters into box pieces, and the mouse would take the
+// clicks that select its text. The screen's return takes them again.
+TEST(TerminalHost, TheSizeNoticeIsPlainTextWithTheModesGivenBack) {
+  HostOnPty t("st-256color", "", "C");
+  ASSERT_TRUE(t.host);
+  testing::TerminalModel shown;
+  ClearScreen();
+  MoveCursor(10, 3);
+  WriteChar(0xC4);  // the frame's last glyph a box piece
+  SetCursorShape(kHiddenCursor);
+  t.host->Present();
+  shown.Feed(t.Shown());
+  ASSERT_TRUE(shown.At(10, 3).lineDrawing);
+  ASSERT_TRUE(shown.mouseReported() && shown.keypadTransmit());
+
+  t.pty.Resize(70, 20);
+  t.host->Delay(1);  // the wait takes the new size
+  shown.Feed(t.Shown());
+  EXPECT_EQ(shown.RowText(1).substr(0, 12), "VANTOR needs");
+  for (int column = 1; column <= 12; ++column)
+    EXPECT_FALSE(shown.At(column, 1).lineDrawing) << column;
+  EXPECT_FALSE(shown.mouseReported());
+  EXPECT_TRUE(shown.keypadLocal());
+  EXPECT_TRUE(shown.cursorVisible());
+
+  t.pty.Resize(80, 25);
+  t.host->Delay(1);
+  shown.Feed(t.Shown());
+  EXPECT_TRUE(shown.At(10, 3).lineDrawing);
+  EXPECT_TRUE(shown.mouseReported() && shown.keypadTransmit());
+  EXPECT_FALSE(shown.cursorVisible());
+  EXPECT_EQ(shown.errors(), std::vector<std::string>{});
+}
+
 // Terminals that do not brighten bold (kitty, alacritty, VTE) would show
 // the bright half of the colours as the dark one under 8-colour xterm's bold;
 // the stand-in has 256 colours. A description of 8 colours keeps bold.
