@@ -5,8 +5,9 @@ included, does the same on a pseudo-terminal, and one the starting process
 ignored stays ignored; a window below 80x25 shows a notice until it is
 enlarged, keys typed meanwhile kept; Ctrl-Z suspends to the shell with the
 terminal restored (the keypad and the mouse too), and fg paints the screen
-again where the run was, the keypad and the mouse taken again; without
-job control Ctrl-Z does not stop the run.
+again where the run was, the keypad and the mouse taken again; continued
+in the background and killed there, it ends and leaves the terminal to the
+shell; without job control Ctrl-Z does not stop the run.
 """
 
 import os
@@ -170,6 +171,32 @@ def suspend_and_resume(arguments):
         h.check(after == before, f"modes after the run {after}, before {before}")
 
 
+def killed_in_the_background(arguments):
+    """Suspended and continued in the background (bg), the run stops again
+    at its first touch of the terminal, which is the shell's; killed there it
+    ends with the signal's status, and leaves the terminal alone: the
+    shell's modes and the lines on its screen stay."""
+    with h.Session("background") as s:
+        s.start_interactive_shell()
+        s.shell("set -b")  # each change of the job said at once
+        before = s.shell(f"stty -g > {shlex.quote(s.path('before'))}", "before")
+        s.shell(shlex.quote(os.path.abspath(arguments.vantor)))
+        s.wait_for_text(FIELD + "_" * 12)
+        s.send("C-z")
+        s.wait_for_text("Stopped")
+        s.shell("bg")
+        h.wait_until(lambda: s.capture().count("Stopped") >= 2, h.WAIT, "the second stop", s.capture)
+        pid = int(s.shell(f"jobs -p > {shlex.quote(s.path('job'))}", "job"))
+        s.shell("kill %1")  # a wait would return at once for a job the shell takes as stopped
+        h.wait_until(lambda: h.process_state(pid) in ("", "Z"), h.WAIT,
+                     "the end of the run killed in the background",
+                     lambda: f"state {h.process_state(pid)}\n{s.capture()}")
+        s.wait_for_text("Exit 143")  # the shell says how the job ended
+        h.check("$ bg" in s.capture(), f"the shell's screen is gone: {s.capture()!r}")
+        after = s.shell(f"stty -g > {shlex.quote(s.path('after'))}", "after")
+        h.check(after == before, f"modes after the run {after}, before {before}")
+
+
 def suspend_without_job_control(arguments):
     """Started from a script, no shell could continue a stopped run: Ctrl-Z
     must not leave it stopped for good."""
@@ -189,6 +216,7 @@ def test(arguments):
     every_ending_signal(arguments)
     small_window(arguments)
     suspend_and_resume(arguments)
+    killed_in_the_background(arguments)
     suspend_without_job_control(arguments)
 
 
