@@ -101,10 +101,25 @@ void WriteWithGrace(int fd, const char* bytes, size_t length) {
   }
 }
 
+// The run is a background job of a shell, which has the terminal: it was
+// continued there (bg) and stopped again at its first touch of the
+// terminal. Async-signal-safe.
+bool InTheBackground() {
+  const pid_t foreground = tcgetpgrp(signalInputFd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
 // The terminal as it was found, from a handler: the bytes that end a cut
 // frame if one is cut, the exit bytes around the screen's text, the modes.
+// In the background the terminal is left alone: it is the shell's, whose
+// screen the text would cover, and setting its modes would stop the process
+// again (SIGTTOU) inside the handler, so that the signal never ended it.
 void RestoreTerminalFromHandler() {
   if (!rawMode) return;
+  if (InTheBackground()) {
+    rawMode = 0;
+    return;
+  }
   if (signalOutputFlags >= 0) fcntl(signalOutputFd, F_SETFL, signalOutputFlags | O_NONBLOCK);
   if (frameCut) WriteWithGrace(signalOutputFd, cutBytes, static_cast<size_t>(cutLength));
   const ExitBytes& exit = exitBytes[exitInUse];
