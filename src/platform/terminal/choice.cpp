@@ -65,6 +65,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.colorTerm = Environment("COLORTERM");
   environment.noColour = !Environment("NO_COLOR").empty();
   environment.utf8 = LocaleIsUtf8();
+  environment.gnuScreen = environment.term.starts_with("screen") && !Environment("STY").empty() &&
+                          Environment("TMUX").empty();
   return environment;
 }
 
@@ -75,5 +77,9 @@ bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
 }
 
 bool IsLinuxConsole(std::string_view term) { return term.starts_with("linux"); }
+
+bool NamesGnuScreen(std::string_view reply) {
+  return reply.starts_with("\x1b[>83;") && reply.ends_with("c");
+}
 
 }  // namespace vantor

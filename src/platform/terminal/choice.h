@@ -29,4 +29,12 @@ bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // TERM names the Linux console.
 bool IsLinuxConsole(std::string_view term);
 
+// GNU screen with mouse reporting on holds a lone ESC back until the next
+// byte comes (the start of a report, for all it knows), so that Esc would
+// act only with the next key; and it reports the mouse only in the X10
+// form. Its mouse is left to it: not taken where the environment names it
+// (TerminalEnvironment::gnuScreen), and given back where its answer to the
+// start's question names it (this reply, its kind: 83).
+bool NamesGnuScreen(std::string_view reply);
+
 }  // namespace vantor

@@ -71,8 +71,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(int inputFd, int outputFd,
                   ".\n" + kSetInstead);
   }
   // Button presses and releases only, no motion, in the SGR form, which
-  // holds any cell.
-  if (mouse && !IsLinuxConsole(environment.term) && !TerminfoString("kmous").empty()) {
+  // holds any cell. GNU screen keeps its mouse (see NamesGnuScreen).
+  if (mouse && !IsLinuxConsole(environment.term) && !environment.gnuScreen &&
+      !TerminfoString("kmous").empty()) {
     profile.mouseOn = "\x1b[?1000h\x1b[?1006h";
     profile.mouseOff = "\x1b[?1006l\x1b[?1000l";
   }

@@ -54,6 +54,12 @@ void ScreenPresenter::UseColours(ColourDepth colours) {
   Invalidate();
 }
 
+void ScreenPresenter::LeaveMouse() {
+  if (profile_.mouseOn.empty()) return;
+  profile_.mouseOn.clear();
+  mouseOffDue_ = true;
+}
+
 void ScreenPresenter::Invalidate() {
   shown_.looks.fill(kUnknown);
   shown_.penKnown = false;
@@ -329,6 +335,10 @@ void ScreenPresenter::PaintCells(const uint16_t* looks, std::string& out) {
 
 void ScreenPresenter::Frame(const uint8_t* screen, int cursorColumn, int cursorRow,
                             bool cursorVisible, std::string& out) {
+  if (mouseOffDue_) {
+    out += profile_.mouseOff;
+    mouseOffDue_ = false;
+  }
   std::array<uint16_t, kCells> looks;
   int changed = 0;
   for (int i = 0; i < kCells; ++i) {

@@ -29,6 +29,9 @@ class ScreenPresenter {
   // The terminal turned out to take other colours: the next frame paints
   // every cell in them.
   void UseColours(ColourDepth colours);
+  // The mouse is the terminal's after all: reporting goes off with the next
+  // frame and no start takes it again (the end still turns it off).
+  void LeaveMouse();
 
   // Appends the start of a run (and of its every return to the terminal):
   // attributes reset, the terminal cleared in its own default colours, the
@@ -142,6 +145,7 @@ class ScreenPresenter {
   Shown shown_;
   int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool shapeSent_ = false;
+  bool mouseOffDue_ = false;  // the next frame turns mouse reporting off
 };
 
 }  // namespace vantor

@@ -73,6 +73,9 @@ struct TerminalEnvironment {
   std::string colorTerm;  // COLORTERM
   bool noColour = false;  // NO_COLOR set and non-empty
   bool utf8 = false;      // the locale's character set is UTF-8
+  // A window of GNU screen, with no tmux in between: STY set, TMUX not,
+  // TERM of screen's family.
+  bool gnuScreen = false;
 };
 
 // The profile of the terminal whose terminfo description is loaded. The

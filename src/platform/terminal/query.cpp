@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/terminal/choice.h"
 #include "platform/terminal/host.h"
 
 namespace vantor {
@@ -34,6 +35,7 @@ void TerminalHost::HandleReplies() {
   decoder_.TakeReplies(replies_);
   for (const std::string& reply : replies_) {
     if (!queryOpen_) return;  // later replies answer no question of ours
+    if (NamesGnuScreen(reply)) presenter_.LeaveMouse();
     switch (ReadQueryReply(reply, term_)) {
       case QueryReply::DirectColour:
         if (presenter_.profile().colours != ColourDepth::TrueColour)

@@ -50,10 +50,14 @@ void TerminalHost::CheckSize(bool repaint) {
 }
 
 void TerminalHost::ShowNotice(int width, int height) {
-  const TerminalProfile& p = presenter_.profile();
   buffer_.clear();
   AppendQuery(buffer_);
-  buffer_ += p.resetAttributes + p.clearScreen + SizeNotice(width, height);
+  // The terminal is the user's while the notice shows: the character set,
+  // the attributes, the keypad, the mouse and the cursor as they were
+  // found, so that the notice reads as text and can be selected. The
+  // screen's return takes them again.
+  presenter_.Tidy(buffer_);
+  buffer_ += presenter_.profile().clearScreen + SizeNotice(width, height);
   presenter_.Invalidate();
   SetExitBytes(1, 0);  // ended now, the shell goes on below the screen's text
   Write(buffer_);

@@ -237,6 +237,51 @@ TEST(TerminalHost, TheMouseReachesOnlyACallerThatTakesIt) {
   EXPECT_EQ(t.host->NextKey(), 'c');
 }
 
+// GNU screen, with mouse reporting on, holds a lone ESC until the next byte
+// comes (it waits for the rest of a mouse report), so Esc would do nothing
+// until another key is pressed; and it reports only in the X10 form, which
+// is dropped. Its windows are known by STY where tmux is not in between,
+// and otherwise (over SSH) by its kind in the start's answers, upon which
+// the mouse is left to it, in every later start of the screen too.
+TEST(TerminalHost, LeavesTheMouseAloneInGnuScreen) {
+  unsetenv("TMUX");
+  setenv("STY", "1234.pts-0.host", 1);
+  for (const char* tmux : {"", "/tmp/tmux-0/default,1,0"}) {  // tmux in a window of GNU screen
+    SCOPED_TRACE(tmux);
+    setenv("TMUX", tmux, 1);
+    HostOnPty t("screen");
+    ASSERT_TRUE(t.host);
+    t.host->Present();
+    EXPECT_EQ(t.Shown().find("1000h") != std::string::npos, *tmux != '\0');
+  }
+  unsetenv("STY");
+  unsetenv("TMUX");
+  const struct {
+    const char* kind;
+    bool screen;
+  } kinds[] = {{"\x1b[>83;40900;0c", true}, {"\x1b[>84;0;0c", false}};  // GNU screen, tmux
+  for (const auto [kind, screen] : kinds) {
+    SCOPED_TRACE(kind);
+    HostOnPty t("screen");
+    ASSERT_TRUE(t.host);
+    testing::TerminalModel shown;
+    t.host->Present();
+    shown.Feed(t.Shown());
+    EXPECT_TRUE(shown.mouseReported());
+    t.pty.Type(std::string(kind) + "\x1b[?1;2ck");
+    EXPECT_EQ(t.host->NextKey(), 'k');
+    WriteText("x");
+    t.host->Present();
+    shown.Feed(t.Shown());
+    EXPECT_EQ(shown.mouseReported(), !screen);
+    t.pty.Resize(80, 25);  // painted afresh
+    t.host->Delay(1);
+    shown.Feed(t.Shown());
+    EXPECT_EQ(shown.mouseReported(), !screen);
+    EXPECT_TRUE(shown.keypadTransmit());
+  }
+}
+
 // The terminal is asked whether it takes direct colour with the first bytes
 // of the run, and nothing waits for the answer: a key typed at once is read
 // at once, the replies (in pieces, among the keys) give no key, and an
@@ -544,6 +589,42 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
   typist = later(100, [&t] { t.pty.Type("xy\x03z"); });
   EXPECT_EQ(t.host->NextKey(), kKeyBreak);  // with the window still too small
   typist.join();
+}
+
+// The notice stands in plain text on a terminal given back for the while:
+// a frame that ended in the line-drawing set (st's sgr0 does not leave it)
+// would turn its letters into box pieces, and the mouse would take the
+// clicks that select its text. The screen's return takes them again.
+TEST(TerminalHost, TheSizeNoticeIsPlainTextWithTheModesGivenBack) {
+  HostOnPty t("st-256color", "", "C");
+  ASSERT_TRUE(t.host);
+  testing::TerminalModel shown;
+  ClearScreen();
+  MoveCursor(10, 3);
+  WriteChar(0xC4);  // the frame's last glyph a box piece
+  SetCursorShape(kHiddenCursor);
+  t.host->Present();
+  shown.Feed(t.Shown());
+  ASSERT_TRUE(shown.At(10, 3).lineDrawing);
+  ASSERT_TRUE(shown.mouseReported() && shown.keypadTransmit());
+
+  t.pty.Resize(70, 20);
+  t.host->Delay(1);  // the wait takes the new size
+  shown.Feed(t.Shown());
+  EXPECT_EQ(shown.RowText(1).substr(0, 12), "VANTOR needs");
+  for (int column = 1; column <= 12; ++column)
+    EXPECT_FALSE(shown.At(column, 1).lineDrawing) << column;
+  EXPECT_FALSE(shown.mouseReported());
+  EXPECT_TRUE(shown.keypadLocal());
+  EXPECT_TRUE(shown.cursorVisible());
+
+  t.pty.Resize(80, 25);
+  t.host->Delay(1);
+  shown.Feed(t.Shown());
+  EXPECT_TRUE(shown.At(10, 3).lineDrawing);
+  EXPECT_TRUE(shown.mouseReported() && shown.keypadTransmit());
+  EXPECT_FALSE(shown.cursorVisible());
+  EXPECT_EQ(shown.errors(), std::vector<std::string>{});
 }
 
 // Terminals that do not brighten bold (kitty, alacritty, VTE) would show
