@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -97,7 +98,9 @@ TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
     HostOnPty t("xterm-256color", "", "C.UTF-8", c.escDelay);
     ASSERT_TRUE(t.host);
     // Down, one byte every gapMs. A loaded machine may stretch a gap past
-    // the delay; such a try tells nothing and is made again.
+    // the delay; such a try tells nothing and is made again. A gap is
+    // measured from before one byte's write to after the next one's, so
+    // that a typist held up around a write cannot hide a long one.
     bool told = false;
     for (int attempt = 0; attempt < 5 && !told; ++attempt) {
       Clock::duration longestGap{};
@@ -106,10 +109,10 @@ TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
         t.pty.Type("\x1b");
         for (const char* byte : {"[", "B"}) {
           std::this_thread::sleep_until(last + std::chrono::milliseconds(c.gapMs));
-          Clock::time_point now = Clock::now();
+          Clock::time_point before = Clock::now();
           t.pty.Type(byte);
-          longestGap = std::max(longestGap, now - last);
-          last = now;
+          longestGap = std::max(longestGap, Clock::now() - last);
+          last = before;
         }
       });
       std::vector<int> keys = {t.host->NextKey(), t.host->NextKey()};
@@ -348,18 +351,24 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
 
 // Half a reply that never ends is dropped an escape delay after it began,
 // however fast keys are typed after it: they are not swallowed for good.
+// The keys go on until the host has given one, so that a host that gets the
+// processor late still meets no end of the reply; one that swallows them for
+// good meets it after ten seconds.
 TEST(TerminalHost, HalfAReplySwallowsNoMoreThanTheEscapeDelay) {
   HostOnPty t;
   ASSERT_TRUE(t.host);
   t.pty.Type("\x1bP1$r0;48:2");
+  std::atomic<bool> given{false};
   std::thread typist([&] {
-    for (int i = 0; i < 20; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!given && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       t.pty.Type("q");
     }
     t.pty.Type("\x1b\\!");  // a string swallowing them all would end here
   });
   EXPECT_EQ(t.host->NextKey(), 'q');
+  given = true;
   typist.join();
 }
 
@@ -561,11 +570,16 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
     });
   };
   t.pty.Resize(70, 20);
+  // The key comes only after the window is enlarged, whenever a loaded
+  // machine lets the threads run.
+  std::atomic<bool> enlarged{false};
   std::thread typist = later(100, [&t] { t.pty.Type("ab"); });
-  std::thread enlarger = later(250, [&t] { t.pty.Resize(80, 25); });
-  auto start = std::chrono::steady_clock::now();
+  std::thread enlarger = later(250, [&t, &enlarged] {
+    enlarged = true;
+    t.pty.Resize(80, 25);
+  });
   EXPECT_EQ(t.host->NextKey(), 'a');  // kept until the screen is back
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_TRUE(enlarged) << "a key was given while the window was too small";
   EXPECT_EQ(t.host->NextKey(), 'b');
   typist.join();
   enlarger.join();
