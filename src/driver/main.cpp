@@ -96,11 +96,12 @@ const char kUsage[] =
     "cannot show the screen (TERM=dumb); 255 after Ctrl-Break or the end of piped\n"
     "input; 128 plus the signal's number after a signal that ends it (129 SIGHUP,\n"
     "130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM); 1 when --help, --version,\n"
-    "--show or --set cannot write its text. A batch transcript that cannot be\n"
-    "written is said on standard error, the run goes on. With the long options\n"
-    "also: 2 a bad option or pair (nothing written), 90 target not found, 91 not a\n"
-    "regular file, 92 not writable, 93 wrong version or too large, 94 another\n"
-    "user's file whose date and time could not be kept (nothing written).\n"
+    "--completions, --show or --set cannot write its text. A batch transcript\n"
+    "that cannot be written is said on standard error, the run goes on. With the\n"
+    "long options also: 2 a bad option or pair (nothing written), 90 target not\n"
+    "found, 91 not a regular file, 92 not writable, 93 wrong version or too\n"
+    "large, 94 another user's file whose date and time could not be kept\n"
+    "(nothing written).\n"
     "Environment: PATH; TERM (terminfo; no colour: monochrome adapter; not\n"
     "described here: xterm-256color); COLORTERM=truecolor (exact colours; else\n"
     "the terminal is asked whether it takes them); NO_COLOR (monochrome); LANG,\n"
@@ -133,14 +134,15 @@ int main(int argc, char** argv, char** envp) {
   }
   vantor::LongOptions options;
   if (int status = vantor::TakeLongOptions(argc, argv, options)) return status;
+  // The modes that print instead of drawing (--completions, --show, --set):
+  // a reader of their output that has gone away is a failed write (1), not
+  // an end by SIGPIPE.
+  if (options.mode != vantor::RunMode::Interactive) std::signal(SIGPIPE, SIG_IGN);
   if (options.mode == vantor::RunMode::Completions) return vantor::RunCompletions(options);
   vantor::InitDosServices(argc, argv, envp);
   if (options.mode != vantor::RunMode::Interactive) {
     // --show and --set draw nothing: no terminal is taken over and no
     // transcript printed; what they say goes to standard output and error.
-    // A reader of their output that has gone away is a failed write (1),
-    // not an end by SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
     static vantor::SilentHost silent;
     vantor::InstallConsoleHost(&silent);
     vantor::ResetConsole(vantor::Adapter::Colour);

@@ -143,7 +143,8 @@ def test(arguments):
         # Into a pipe whose reader has gone: 1 and the reason, not SIGPIPE
         # (the child starts with SIGPIPE as a shell gives it, not ignored
         # as Python has it). --set's lines come after its write, which stands.
-        for args in (["--help"], ["--version"], ["--show"], ["--show", "--json"], ["--set", "sort=by Date"]):
+        for args in (["--help"], ["--version"], ["--completions", "bash"], ["--show"], ["--show", "--json"],
+                     ["--set", "sort=by Date"]):
             reader, writer = os.pipe()
             os.close(reader)
             result = subprocess.run([os.path.abspath(arguments.vantor), *args], cwd=work, stdout=writer,
