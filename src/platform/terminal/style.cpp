@@ -3,27 +3,18 @@
 #include "platform/terminal/style.h"
 
 #include "platform/pc/palette.h"
+#include "platform/terminal/decimal.h"
 
 namespace vantor {
 
 namespace {
-
-void AppendNumber(std::string& out, unsigned n) {
-  char digits[4];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) out += digits[--count];
-}
 
 // One SGR parameter list under construction.
 class SgrParameters {
  public:
   void Add(unsigned n) {
     Separate();
-    AppendNumber(text_, n);
+    AppendDecimal(text_, n);
   }
   void AddColour(unsigned selector, unsigned index) {  // 38;5;n or 48;5;n
     Add(selector);

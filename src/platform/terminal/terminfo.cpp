@@ -1,9 +1,11 @@
 #include "platform/terminal/terminfo.h"
 
-// term.h defines macros named after every capability (lines, columns, ...):
-// it comes last, and nothing below uses such a name.
 #include <cstring>
 
+#include "platform/terminal/decimal.h"
+
+// term.h defines macros named after every capability (lines, columns, ...):
+// it comes last, and nothing below uses such a name.
 #include <curses.h>
 #include <term.h>
 
@@ -162,13 +164,7 @@ void CapabilityTemplate::Fill(std::string& out, int first, int second) const {
       out += '-';
       value = -value;
     }
-    char digits[12];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) out += digits[--count];
+    AppendDecimal(out, static_cast<unsigned>(value));
   }
 }
 
