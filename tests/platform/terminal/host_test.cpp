@@ -37,7 +37,8 @@ struct HostOnPty {
   std::string modesBefore;
   std::unique_ptr<TerminalHost> host;
   explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
-                     const char* locale = "C.UTF-8", const char* escDelay = nullptr) {
+                     const char* locale = "C.UTF-8", const char* escDelay = nullptr,
+                     bool mouse = true) {
     setenv("TERM", term, 1);
     setenv("LC_ALL", locale, 1);
     setenv("NO_COLOR", noColor, 1);
@@ -47,7 +48,7 @@ struct HostOnPty {
     else
       unsetenv("ESCDELAY");
     modesBefore = pty.Modes();
-    host = TerminalHost::Start(pty.slave(), pty.slave());
+    host = TerminalHost::Start(pty.slave(), pty.slave(), nullptr, mouse);
     if (host) {
       InstallConsoleHost(host.get());
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
@@ -320,23 +321,16 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     EXPECT_EQ(frame.find("48;5;19") != std::string::npos, !c.direct) << frame;
   }
   {  // st answers only its device attributes
-    setenv("TERM", "st-256color", 1);
-    PseudoTerminal pty;
-    auto host = TerminalHost::Start(pty.slave(), pty.slave());
-    ASSERT_TRUE(host);
-    InstallConsoleHost(host.get());
-    ResetConsole(Adapter::Colour);
-    host->Present();
-    pty.OutputUpTo(host->outputCounts().bytes);
-    pty.Type("\x1b[?6ck");
-    EXPECT_EQ(host->NextKey(), 'k');
+    HostOnPty t("st-256color");
+    ASSERT_TRUE(t.host);
+    t.host->Present();
+    t.Shown();
+    t.pty.Type("\x1b[?6ck");
+    EXPECT_EQ(t.host->NextKey(), 'k');
     TextAttribute = 0x1E;
     WriteText("blue");
-    host->Present();
-    EXPECT_NE(pty.OutputUpTo(host->outputCounts().bytes).find("48;2;0;0;170"), std::string::npos);
-    host->Finish(0);
-    InstallConsoleHost(nullptr);
-    UnloadTerminfo();
+    t.host->Present();
+    EXPECT_NE(t.Shown().find("48;2;0;0;170"), std::string::npos);
   }
   // A terminal that answers the description's own way is not asked.
   setenv("COLORTERM", "truecolor", 1);
@@ -490,24 +484,17 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.mouse ? " with the mouse" : " without"));
-    setenv("TERM", c.term, 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    PseudoTerminal pty;
-    auto host = TerminalHost::Start(pty.slave(), pty.slave(), nullptr, c.mouse);
-    ASSERT_TRUE(host);
-    InstallConsoleHost(host.get());
-    ResetConsole(Adapter::Colour);
-    host->Present();  // the start goes out with the first frame
-    std::string start = pty.OutputUpTo(host->outputCounts().bytes);
+    HostOnPty t(c.term, "", "C.UTF-8", nullptr, c.mouse);
+    ASSERT_TRUE(t.host);
+    t.host->Present();  // the start goes out with the first frame
+    std::string start = t.Shown();
     EXPECT_TRUE(c.on.empty() || start.find(c.on) != std::string::npos);
     EXPECT_EQ(start.find("1000h") != std::string::npos, c.reported);
-    host->Finish(0);
-    std::string end = pty.OutputUpTo(host->outputCounts().bytes);
+    t.host->Finish(0);
+    std::string end = t.Shown();
     EXPECT_TRUE(c.off.empty() || end.find(c.off) != std::string::npos);
     EXPECT_EQ(end.find("1000l") != std::string::npos, c.reported);
-    InstallConsoleHost(nullptr);
-    host.reset();
-    UnloadTerminfo();
+    t.host.reset();  // the run has ended: nothing finishes the host again
   }
 }
 
