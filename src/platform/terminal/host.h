@@ -86,8 +86,8 @@ class TerminalHost : public ConsoleHost {
 
   TerminalHost(int inputFd, int outputFd, const termios& saved, const TerminalProfile& profile,
                bool utf8, bool linuxConsole);
-  // host.cpp: installs the signal handlers, enters raw mode and
-  // clears the terminal.
+  // host.cpp: installs the signal handlers and enters raw mode; the clear
+  // (and the direct-colour question) wait to go out with the first frame.
   void Begin();
 
   // modes.cpp

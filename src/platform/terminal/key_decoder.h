@@ -21,8 +21,9 @@ namespace vantor {
 
 // How long the next byte of an escape sequence may take to arrive before a
 // lone ESC counts as the Esc key (and a sequence cut short is taken as it
-// stands; the host gives a control string that long from its first byte): the milliseconds ESCDELAY gives, as curses programs read it, up
-// to kLongestEscapeDelayMs; kDefaultEscapeDelayMs when it is unset or not a
+// stands; the host gives a control string that long from its first byte):
+// the milliseconds ESCDELAY gives, as curses programs read it, up to
+// kLongestEscapeDelayMs; kDefaultEscapeDelayMs when it is unset or not a
 // number. Over a slow link the bytes of one key come tens of milliseconds
 // apart.
 inline constexpr int kDefaultEscapeDelayMs = 100;
