@@ -28,9 +28,9 @@ bool NamesUtf8(const char* name) {
 
 // The locale's name, as the C library picks it: the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty; null for none (the C locale).
-const char* LocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+const char* LocaleName(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* value : {lcAll, lcCtype, lang})
+    if (value != nullptr && *value != '\0') return value;
   return nullptr;
 }
 
@@ -40,7 +40,7 @@ const char* LocaleName() {
 // library, which reads the locale's files, and where that locale is not
 // installed here it is taken as not UTF-8.
 bool LocaleIsUtf8() {
-  const char* name = LocaleName();
+  const char* name = LocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
     return false;
   if (std::strchr(name, '.') != nullptr) return NamesUtf8(name);
@@ -51,7 +51,7 @@ bool LocaleIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   } else {
-    utf8 = LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    utf8 = NamesUtf8(name);
   }
   std::setlocale(LC_CTYPE, previous.c_str());  // the core's character handling stays as it was
   return utf8;
@@ -71,9 +71,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
 }
 
 bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  for (const char* value : {lcAll, lcCtype, lang})
-    if (value != nullptr && *value != '\0') return NamesUtf8(value);
-  return false;
+  const char* name = LocaleName(lcAll, lcCtype, lang);
+  return name != nullptr && NamesUtf8(name);
 }
 
 bool IsLinuxConsole(std::string_view term) { return term.starts_with("linux"); }
