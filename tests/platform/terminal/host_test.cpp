@@ -461,11 +461,7 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   EXPECT_EQ(shown.RowText(1).substr(0, 13), "on the screen");
   EXPECT_EQ(shown.RowText(5).substr(29, 10), "last words");
   // Every cell in the terminal's own colours, the blue background gone.
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      ASSERT_TRUE(shown.At(column, row).bg == testing::kDefaultColour &&
-                  shown.At(column, row).fg == testing::kDefaultColour)
-          << column << "," << row;
+  EXPECT_EQ(shown.FirstCellNotPlain(), "");
   EXPECT_TRUE(shown.cursorVisible());
   // The shape back to the terminal's own default (style 0), the one its
   // user chose; xterm-256color's Se would make it a steady block.
