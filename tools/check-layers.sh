@@ -18,26 +18,35 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 table=$here/layers.txt
 
+# The awk function both checks read the table with: folders[layer] its
+# folder, allowed[layer, other] each edge (a layer's own included); the
+# number of layers read.
+read_table='
+  function read_table(table,   line, n, f, i, layer, count) {
+    while ((getline line < table) > 0) {
+      sub(/#.*/, "", line)
+      n = split(line, f, /[[:space:]]+/)
+      if (n == 0 || f[1] == "") continue
+      layer = f[1]; folders[layer] = f[2]; count++
+      allowed[layer, layer] = 1
+      for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
+    }
+    close(table)
+    return count
+  }'
+
 check() {
   local root=$1
   [ -d "$root/src" ] || { echo "check-layers: no src/ under $root" >&2; return 2; }
   # Every quoted include, as "file:line:path", the path as written.
   (cd "$root" && grep -rnoE --include='*.h' --include='*.cpp' \
       '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src) |
-    awk -v table="$table" -v shown="tools/layers.txt" -v root="$root" '
+    awk -v table="$table" -v shown="tools/layers.txt" -v root="$root" "$read_table"'
       BEGIN {
         listing = "cd \"" root "\" && find src -type f"
         while ((listing | getline line) > 0) exists[line] = 1
         close(listing)
-        while ((getline line < table) > 0) {
-          sub(/#.*/, "", line)
-          n = split(line, f, /[[:space:]]+/)
-          if (n == 0 || f[1] == "") continue
-          layer = f[1]; folders[layer] = f[2]; order[++count] = layer
-          allowed[layer, layer] = 1
-          for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
-        }
-        if (count == 0) { print "check-layers: no layers in " table > "/dev/stderr"; exit 2 }
+        if (read_table(table) == 0) { print "check-layers: no layers in " table > "/dev/stderr"; exit 2 }
       }
       # The layer whose folder holds the path (the longest folder that does).
       function layer_of(path,   best, length_best, l) {
@@ -77,17 +86,8 @@ check() {
 check_libraries() {
   local root=$1
   [ -f "$root/CMakeLists.txt" ] || return 0
-  awk -v table="$table" -v shown="tools/layers.txt" '
-    BEGIN {
-      while ((getline line < table) > 0) {
-        sub(/#.*/, "", line)
-        n = split(line, f, /[[:space:]]+/)
-        if (n == 0 || f[1] == "") continue
-        layer = f[1]; folders[layer] = f[2]
-        allowed[layer, layer] = 1
-        for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
-      }
-    }
+  awk -v table="$table" -v shown="tools/layers.txt" "$read_table"'
+    BEGIN { read_table(table) }
     {
       sub(/#.*/, "")
       gsub(/[()]/, " & ")
