@@ -30,7 +30,7 @@ def piped_output(arguments):
         s.run_vantor(arguments.vantor, directory=work, pipe_output="out.txt")
         s.wait_for_text(TITLE)
         s.send("Down")  # keys are read raw: an arrow moves the bar at once
-        h.wait_until(lambda: BAR in s.capture(escapes=True).split("\n")[4], 10,
+        h.wait_until(lambda: BAR in s.capture(escapes=True).split("\n")[4], h.WAIT,
                      "the bar on the file mask", lambda: s.capture(escapes=True))
         s.send("Escape")
         s.expect_end(0, "the run piped into a file")
