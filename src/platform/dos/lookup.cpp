@@ -62,19 +62,6 @@ void RememberAlias(const FileName& name, std::string hostPath) {
   *slot = Alias{true, std::string(name.View()), std::move(hostPath)};
 }
 
-// A DOS name as the part of a host path below a directory: the name rules
-// but for the drive, which in DOS too is only text once a directory stands
-// before it.
-std::string HostTailOf(std::string_view dosName) {
-  std::string_view name = dosName.substr(0, dosName.find('\0'));
-  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string out(name);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
-
 // The host paths names have opened in this run, under the name's host path
 // with its letters in one case, as DOS tells names apart.
 struct Resolution {
