@@ -164,7 +164,7 @@ def break_while_too_small(arguments):
     """Ctrl-C is taken while the size notice shows; other keys wait for the screen."""
     with h.Session("break-small") as s:
         s.run_vantor(arguments.vantor)
-        s.wait_for_text("Enter BRISKO version 3.x filename: " + "_" * 12)
+        s.wait_for_text(h.FILE_NAME_PROMPT + "_" * 12)
         s.resize(70, 20)
         s.wait_for_text("Please")
         s.type("ab")

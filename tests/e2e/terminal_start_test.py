@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
 TITLE = "VANTOR 1.7 - Install Brisko version 3.1H program defaults..."
-PROMPT = "Enter BRISKO version 3.x filename: " + "_" * 12
+PROMPT = h.FILE_NAME_PROMPT + "_" * 12
 BAR = "48;5;124"  # the bar's red background
 STAMP = 1_300_000_000_123_456_789
 
