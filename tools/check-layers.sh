@@ -18,26 +18,35 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 table=$here/layers.txt
 
+# The awk function both checks read the table with: folders[layer] its
+# folder, allowed[layer, other] each edge (a layer's own included); the
+# number of layers read.
+read_table='
+  function read_table(table,   line, n, f, i, layer, count) {
+    while ((getline line < table) > 0) {
+      sub(/#.*/, "", line)
+      n = split(line, f, /[[:space:]]+/)
+      if (n == 0 || f[1] == "") continue
+      layer = f[1]; folders[layer] = f[2]; count++
+      allowed[layer, layer] = 1
+      for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
+    }
+    close(table)
+    return count
+  }'
+
 check() {
   local root=$1
   [ -d "$root/src" ] || { echo "check-layers: no src/ under $root" >&2; return 2; }
   # Every quoted include, as "file:line:path", the path as written.
   (cd "$root" && grep -rnoE --include='*.h' --include='*.cpp' \
       '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' src) |
-    awk -v table="$table" -v shown="tools/layers.txt" -v root="$root" '
+    awk -v table="$table" -v shown="tools/layers.txt" -v root="$root" "$read_table"'
       BEGIN {
         listing = "cd \"" root "\" && find src -type f"
         while ((listing | getline line) > 0) exists[line] = 1
         close(listing)
-        while ((getline line < table) > 0) {
-          sub(/#.*/, "", line)
-          n = split(line, f, /[[:space:]]+/)
-          if (n == 0 || f[1] == "") continue
-          layer = f[1]; folders[layer] = f[2]; order[++count] = layer
-          allowed[layer, layer] = 1
-          for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
-        }
-        if (count == 0) { print "check-layers: no layers in " table > "/dev/stderr"; exit 2 }
+        if (read_table(table) == 0) { print "check-layers: no layers in " table > "/dev/stderr"; exit 2 }
       }
       # The layer whose folder holds the path (the longest folder that does).
       function layer_of(path,   best, length_best, l) {
@@ -77,17 +86,8 @@ check() {
 check_libraries() {
   local root=$1
   [ -f "$root/CMakeLists.txt" ] || return 0
-  awk -v table="$table" -v shown="tools/layers.txt" '
-    BEGIN {
-      while ((getline line < table) > 0) {
-        sub(/#.*/, "", line)
-        n = split(line, f, /[[:space:]]+/)
-        if (n == 0 || f[1] == "") continue
-        layer = f[1]; folders[layer] = f[2]
-        allowed[layer, layer] = 1
-        for (i = 3; i <= n; i++) if (f[i] != "-") allowed[layer, f[i]] = 1
-      }
-    }
+  awk -v table="$table" -v shown="tools/layers.txt" "$read_table"'
+    BEGIN { read_table(table) }
     {
       sub(/#.*/, "")
       gsub(/[()]/, " & ")
@@ -123,7 +123,10 @@ check_libraries() {
 
 # Each case plants one line into a copy of src/ and CMakeLists.txt: an
 # include at the end of a file, or a line at the end of CMakeLists.txt; and
-# says whether the table allows it.
+# says what the check makes of it: "yes" allowed, "no" refused as a break of
+# the table, "absent" refused as an include of no header under src/. The
+# reason is checked too, so that a case whose header has gone from the tree
+# does not pass as an absent one while its edge goes untried.
 self_test() {
   local cases=(
     "no src/platform/pc/console.cpp #include \"platform/dos/files.h\""
@@ -139,8 +142,8 @@ self_test() {
     "no src/script/settings.cpp #include \"editor/menu.h\""
     "no src/script/settings.cpp #include \"driver/run.h\""
     "no src/editor/menu.cpp #include \"platform/terminal/host.h\""
-    "no src/editor/menu.cpp #include \"tools/sample_target.h\""
-    "no src/console/helpers.h #include \"nowhere.h\""
+    "absent src/editor/menu.cpp #include \"tools/sample_target.h\""
+    "absent src/console/helpers.h #include \"nowhere.h\""
     "no CMakeLists.txt target_link_libraries(vantor_pc PUBLIC vantor_state)"
     "no CMakeLists.txt target_link_libraries(vantor_script PUBLIC vantor_editor)"
     "no CMakeLists.txt add_library(vantor_console STATIC src/target/defaults.cpp)"
@@ -148,7 +151,7 @@ self_test() {
     "yes src/target/defaults.cpp #include \"platform/stdio/text_output.h\""
     "yes CMakeLists.txt target_link_libraries(vantor_driver PUBLIC vantor_pc)"
   )
-  local failures=0 allowed file planted verdict output
+  local failures=0 allowed file planted verdict expected reason output
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   check "$here/.." >/dev/null || { echo "self-test: the tree itself breaks the layers" >&2; return 1; }
@@ -157,12 +160,17 @@ self_test() {
     rm -rf "$scratch/src" && cp -r "$here/../src" "$here/../CMakeLists.txt" "$scratch/"
     printf '%s\n' "$planted" >> "$scratch/$file"
     if output=$(check "$scratch" 2>&1); then verdict=yes; else verdict=no; fi
-    if [ "$verdict" != "$allowed" ]; then
-      echo "self-test: $planted in $file: allowed=$verdict, expected $allowed" >&2
+    case $allowed in
+      yes) expected=yes reason="" ;;
+      no) expected=no reason="not an edge of|, which is not in " ;;
+      *) expected=no reason="which is not under src/" ;;
+    esac
+    if [ "$verdict" != "$expected" ]; then
+      echo "self-test: $planted in $file: allowed=$verdict, expected $expected" >&2
       echo "$output" >&2
       failures=$((failures + 1))
-    elif [ "$allowed" = no ] && ! grep -q "^$file:" <<<"$output"; then
-      echo "self-test: $planted in $file was refused without naming its line:" >&2
+    elif [ -n "$reason" ] && ! grep -qE "^$file:.*($reason)" <<<"$output"; then
+      echo "self-test: $planted in $file was not refused on its line as $allowed:" >&2
       echo "$output" >&2
       failures=$((failures + 1))
     fi

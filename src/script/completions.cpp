@@ -22,11 +22,10 @@ void PutQuoted(std::string_view word) {
   Put("'");
 }
 
-void PutList(const std::string_view* words, int count, std::string_view suffix = "") {
+void PutList(const std::string_view* words, int count) {
   for (int i = 0; i < count; ++i) {
     Put(i == 0 ? "" : " ");
     Put(words[i]);
-    Put(suffix);
   }
 }
 
@@ -50,8 +49,7 @@ void PutSettingNames() {
 
 // For each setting with named values: the lines a shell's case statement
 // takes, `before` NAME `middle` the quoted words `after`.
-void PutValueCases(std::string_view before, std::string_view middle, std::string_view after,
-                   std::string_view wordPrefix = "") {
+void PutValueCases(std::string_view before, std::string_view middle, std::string_view after) {
   for (const Setting& setting : kSettings) {
     std::string_view words[kMaxValueWords];
     const int count = ValueWords(setting, words);
@@ -61,10 +59,7 @@ void PutValueCases(std::string_view before, std::string_view middle, std::string
     Put(middle);
     for (int i = 0; i < count; ++i) {
       Put(i == 0 ? "" : " ");
-      Put("'");
-      Put(wordPrefix);
-      Put(words[i]);
-      Put("'");
+      PutQuoted(words[i]);
     }
     Put(after);
   }
@@ -182,7 +177,7 @@ void PrintFish() {
       "        return\n"
       "    end\n"
       "    switch (string split -m 1 = -- $token)[1]\n");
-  PutValueCases("        case ", "\n            printf '%s\\n' ", "\n", "");
+  PutValueCases("        case ", "\n            printf '%s\\n' ", "\n");
   Put("    end | string replace -r '^' (string split -m 1 = -- $token)[1]=\n"
       "end\n"
       "complete -c vantor -f\n"

@@ -11,8 +11,9 @@ namespace vantor {
 
 enum class RunMode : uint8_t { Interactive, Show, Set, Completions };
 
-// Every long option, with what it is for: what --help says of them and the
-// completions offer (--help and --version are the program's entry's).
+// Every long option, with what it is for, as the completions offer them
+// (--help and --version are the program's entry's, which has its own
+// text for --help).
 struct LongOption {
   std::string_view name;
   bool takesWord;  // the next word is its value

@@ -62,15 +62,17 @@ void ReadScriptTarget() {
   if (!TargetVersionAccepted()) Refuse(false);
 }
 
-// Sends the values; a standard output that does not take them is said as
-// --help says it.
-[[noreturn]] void EndWithOutput() {
+// Sends what was printed: 0, or kExitOutputFailed after a line on standard
+// error when standard output does not take it.
+int FlushedOutputStatus() {
   if (const int error = FlushTextOutput()) {
     ReportProblem("write error", ErrorText(error));
-    Terminate(kExitOutputFailed);
+    return kExitOutputFailed;
   }
-  Terminate(kExitNormal);
+  return kExitNormal;
 }
+
+[[noreturn]] void EndWithOutput() { Terminate(FlushedOutputStatus()); }
 
 }  // namespace
 
@@ -115,11 +117,7 @@ void RunScript(const LongOptions& options) {
 
 int RunCompletions(const LongOptions& options) {
   PrintCompletions(options.shell);
-  if (const int error = FlushTextOutput()) {
-    ReportProblem("write error", ErrorText(error));
-    return kExitOutputFailed;
-  }
-  return kExitNormal;
+  return FlushedOutputStatus();
 }
 
 int CheckTargetPath(const char* path) {

@@ -209,8 +209,7 @@ void WriteChanges(DosFile& file) {
   for (int i = 0; i < changeCount; ++i) {
     const Change& change = changes[i];
     if (change.length == 0) continue;
-    PlanWrite(change.setting->name, change.at, change.old, change.now, change.length);
-    WriteBytesAt(file, change.at, change.now, change.length);
+    WriteValue(file, change.setting->name, change.at, change.old, change.now, change.length);
   }
 }
 

@@ -234,11 +234,6 @@ int32_t FieldBytesToWrite(int field, uint8_t* out, bool exact) {
   return kFieldMarkers[field].valueLength;
 }
 
-void WriteBytesAt(DosFile& file, int32_t at, const uint8_t* bytes, int32_t length) {
-  SeekFile(file, at);
-  for (int32_t k = 0; k < length; ++k) WriteByte(file, bytes[k]);
-}
-
 void ReadDefaults() {
   BlockPosition = OpenTargetAtMarker(target, DefaultsStartScreen, "COLORS=", kBlockBackOff,
                                      " is wrong version of Brisko...");
@@ -270,8 +265,7 @@ void WriteDefaults() {
     if (i == kFieldVersion && !VersionToWrite(DefaultsRecord.TargetVersion)) continue;
     uint8_t bytes[kColourSlots];
     const int32_t length = FieldBytesToWrite(i, bytes, false);
-    PlanWrite(kFieldLabels[i], ValuePosition(i), ValueBytes(i), bytes, length);
-    WriteBytesAt(target, ValuePosition(i), bytes, length);
+    WriteValue(target, kFieldLabels[i], ValuePosition(i), ValueBytes(i), bytes, length);
   }
   SetFileTime(target, SavedFileTime);
   CommitTargetWrite(target);

@@ -45,7 +45,5 @@ int32_t FieldBytesToWrite(int field, uint8_t* out, bool exact);
 // already or when the mark would push out of the six places a character the
 // version check needs.
 bool VersionToWrite(ShortString<6>& version);
-// Writes bytes at a file offset of the open target.
-void WriteBytesAt(DosFile& file, int32_t at, const uint8_t* bytes, int32_t length);
 
 }  // namespace vantor

@@ -13,7 +13,6 @@
 #include "target/access.h"
 #include "target/locate.h"
 #include "target/target_file.h"
-#include "target/defaults.h"
 #include "target/write_outcome.h"
 
 namespace vantor {
@@ -93,8 +92,7 @@ void WriteFlag(std::string_view marker, const FlagRead& read, uint8_t newByte, F
   }
   CheckStampKeepable(flagFile);
   BeginWritePlan(asked.View());
-  PlanWrite(marker.substr(0, marker.size() - 1), flagPosition, &read.flagByte, &newByte, 1);
-  WriteBytesAt(flagFile, flagPosition, &newByte, 1);
+  WriteValue(flagFile, marker.substr(0, marker.size() - 1), flagPosition, &read.flagByte, &newByte, 1);
   SetFileTime(flagFile, SavedFileTime);
   CommitTargetWrite(flagFile);
 }

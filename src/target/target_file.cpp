@@ -74,12 +74,7 @@ void RefuseTooLarge() {
     ReportProblem(TargetSubject(), "too large to be a Brisko program file");
     Terminate(kExitTargetWrongVersion);
   }
-  ShowCursor();
-  WriteText(TargetFileName);
-  WriteText(" is too large to be a Brisko program file.");
-  WriteNewLine();
-  WriteNewLine();
-  Terminate(kExitNormal);
+  RefuseTarget(" is too large to be a Brisko program file.");
 }
 
 void OpenTargetForWrite(DosFile& file, FileName& found, const FileName& asked) {

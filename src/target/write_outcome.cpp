@@ -155,14 +155,18 @@ void BeginWritePlan(std::string_view subject) {
   planSubject = subject;
 }
 
-void PlanWrite(std::string_view label, int32_t at, const uint8_t* before, const uint8_t* after, int32_t length) {
-  if (plannedCount == kMaxPlanned || length > kMaxValueBytes) return;
-  PlannedValue& value = planned[plannedCount++];
-  value.label = label;
-  value.at = at;
-  value.length = length;
-  std::memcpy(value.before, before, static_cast<size_t>(length));
-  std::memcpy(value.after, after, static_cast<size_t>(length));
+void WriteValue(DosFile& file, std::string_view label, int32_t at, const uint8_t* before, const uint8_t* after,
+                int32_t length) {
+  if (plannedCount < kMaxPlanned && length <= kMaxValueBytes) {
+    PlannedValue& value = planned[plannedCount++];
+    value.label = label;
+    value.at = at;
+    value.length = length;
+    std::memcpy(value.before, before, static_cast<size_t>(length));
+    std::memcpy(value.after, after, static_cast<size_t>(length));
+  }
+  SeekFile(file, at);
+  for (int32_t k = 0; k < length; ++k) WriteByte(file, after[k]);
 }
 
 bool PlanChangesBytes() {

@@ -10,13 +10,15 @@
 
 namespace vantor {
 
-// The values a write is about to change, each with the name the run's
-// messages give it ("Sort", or "sort" in a script), its file offset and its
-// bytes before and after (at most 24). A value whose bytes stay the same is
+// The values a write changes, each with the name the run's messages give
+// it ("Sort", or "sort" in a script), its file offset and its bytes before
+// and after (at most 24), noted as WriteValue writes them into the open
+// target (sent when it is closed). A value whose bytes stay the same is
 // not part of the write. `subject` is what the messages call the target on
 // the screen.
 void BeginWritePlan(std::string_view subject);
-void PlanWrite(std::string_view label, int32_t at, const uint8_t* before, const uint8_t* after, int32_t length);
+void WriteValue(DosFile& file, std::string_view label, int32_t at, const uint8_t* before, const uint8_t* after,
+                int32_t length);
 // Whether a value planned changes a byte.
 bool PlanChangesBytes();
 

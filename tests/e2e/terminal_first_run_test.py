@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
-PROMPT = "Enter BRISKO version 3.x filename: " + "_" * 12
+PROMPT = h.FILE_NAME_PROMPT + "_" * 12
 
 
 def colour_of_prompt(session):

@@ -95,7 +95,7 @@ def stopped_and_continued(arguments):
         os.kill(pid, signal.SIGCONT)
         wait_for_looks(s, before, "the picker painted again after SIGCONT")
         s.send("Right")  # in cooked mode this would wait for a line end
-        h.wait_until(lambda: s.row(17).startswith("    x\u2502 x \u2502x  x"), 10,
+        h.wait_until(lambda: s.row(17).startswith("    x\u2502 x \u2502x  x"), h.WAIT,
                      "the box one column to the right", s.capture)
         s.send("Escape")
         s.wait_for_text("Restore colors")
@@ -164,7 +164,7 @@ def break_while_too_small(arguments):
     """Ctrl-C is taken while the size notice shows; other keys wait for the screen."""
     with h.Session("break-small") as s:
         s.run_vantor(arguments.vantor)
-        s.wait_for_text("Enter BRISKO version 3.x filename: " + "_" * 12)
+        s.wait_for_text(h.FILE_NAME_PROMPT + "_" * 12)
         s.resize(70, 20)
         s.wait_for_text("Please")
         s.type("ab")

@@ -91,7 +91,7 @@ def load_roles(sample_maker):
 UTF8_GLYPHS = {179: "\u2502", 191: "\u2510", 192: "\u2514", 196: "\u2500", 217: "\u2518",
                218: "\u250c", 221: "\u258c", 222: "\u2590"}
 
-PROMPT = "Enter BRISKO version 3.x filename: "
+PROMPT = h.FILE_NAME_PROMPT
 FIELD_COLUMN = len(PROMPT) + 1
 TITLE = " VANTOR 1.7 - Install Brisko version 3.1H program defaults..."
 MENU_HELP = " Use cursor keys to select, then <Enter> to change.  <ESC> to exit."

@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
-FIELD = "Enter BRISKO version 3.x filename: "
+FIELD = h.FILE_NAME_PROMPT
 
 
 def ending_signals(arguments):

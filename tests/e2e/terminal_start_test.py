@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_harness as h  # noqa: E402
 
 TITLE = "VANTOR 1.7 - Install Brisko version 3.1H program defaults..."
-PROMPT = "Enter BRISKO version 3.x filename: " + "_" * 12
+PROMPT = h.FILE_NAME_PROMPT + "_" * 12
 BAR = "48;5;124"  # the bar's red background
 STAMP = 1_300_000_000_123_456_789
 
@@ -30,7 +30,7 @@ def piped_output(arguments):
         s.run_vantor(arguments.vantor, directory=work, pipe_output="out.txt")
         s.wait_for_text(TITLE)
         s.send("Down")  # keys are read raw: an arrow moves the bar at once
-        h.wait_until(lambda: BAR in s.capture(escapes=True).split("\n")[4], 10,
+        h.wait_until(lambda: BAR in s.capture(escapes=True).split("\n")[4], h.WAIT,
                      "the bar on the file mask", lambda: s.capture(escapes=True))
         s.send("Escape")
         s.expect_end(0, "the run piped into a file")

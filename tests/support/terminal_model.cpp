@@ -53,6 +53,16 @@ std::string TerminalModel::RowText(int row) const {
   return text;
 }
 
+std::string TerminalModel::FirstCellNotPlain() const {
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const ShownCell& c = At(column, row);
+      if (c.fg != kDefaultColour || c.bg != kDefaultColour || c.bold || c.reverse || c.lineDrawing)
+        return std::to_string(column) + "," + std::to_string(row);
+    }
+  return "";
+}
+
 size_t TerminalModel::Step(std::string_view b, size_t i) {
   auto c = static_cast<uint8_t>(b[i]);
   switch (c) {

@@ -54,6 +54,10 @@ class TerminalModel {
   // erase characters), counted over the model's life.
   long erased() const { return erased_; }
   std::string RowText(int row) const;
+  // The first cell, as "column,row", not shown plainly in the terminal's
+  // own looks (a colour of its own, bold, reverse or the line-drawing set):
+  // what a run must leave behind. "" when every cell is plain.
+  std::string FirstCellNotPlain() const;
   // Bytes or sequences it did not understand, and erases made while the pen
   // had underline or reverse set (terminals differ in what those fill with).
   const std::vector<std::string>& errors() const { return errors_; }

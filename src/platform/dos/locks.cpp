@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/dos/host_calls.h"
+#include "platform/dos/host_paths.h"
 
 namespace vantor {
 
@@ -64,11 +65,7 @@ LockResult LockFile(DosFile& f, FileLock kind) {
   if (error != 0 || !exclusive || f.path[0] == '\0') return LockResult::Held;
   // Held now, no other run changes the file until it is closed; but a copy
   // may have been saved over it before the lock was had.
-  struct stat there = {};
-  if (RetryInterrupted([&] { return host.stat(f.path, &there); }) != 0 ||
-      static_cast<uint64_t>(there.st_dev) != f.device || static_cast<uint64_t>(there.st_ino) != f.inode)
-    return LockResult::Replaced;
-  return LockResult::Held;
+  return SameFileAt(f.path, IdentityOf(f)) ? LockResult::Held : LockResult::Replaced;
 }
 
 }  // namespace vantor

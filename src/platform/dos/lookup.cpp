@@ -30,60 +30,50 @@ struct LookUp {
 };
 LookUp lastLookUp;
 
+// A few paths remembered under a key for the rest of the run, the oldest
+// given up for a new one when all places are taken.
+struct RecentPaths {
+  struct Entry {
+    bool used = false;
+    std::string key;
+    std::string path;
+  };
+  Entry entries[8];
+  int next = 0;
+
+  Entry* Find(std::string_view key) {
+    for (Entry& entry : entries)
+      if (entry.used && entry.key == key) return &entry;
+    return nullptr;
+  }
+  void Remember(std::string_view key, std::string path) {
+    Entry* slot = Find(key);
+    if (slot == nullptr) {
+      slot = &entries[next];
+      next = (next + 1) % static_cast<int>(std::size(entries));
+    }
+    *slot = Entry{true, std::string(key), std::move(path)};
+  }
+  void Clear() { *this = RecentPaths{}; }
+};
+
 // The names a look-up made of a Linux directory and a DOS name (the
 // directory in DOS form, "\" and the name, as the screens show it), with the
 // host path each stands for: such a name may be longer than a DOS name can
 // be, or its directory hold characters DOS names change, so it is opened by
 // this path and never by its DOS form.
-struct Alias {
-  bool used = false;
-  std::string name;
-  std::string hostPath;
-};
-Alias aliases[8];
-int nextAlias = 0;
+RecentPaths aliases;
 
 // The host path a DOS name stands for: the one it was made of, else what
 // the name rules give.
 std::string HostPathFor(const FileName& name) {
-  for (const Alias& alias : aliases)
-    if (alias.used && alias.name == name.View()) return alias.hostPath;
+  if (const RecentPaths::Entry* alias = aliases.Find(name.View())) return alias->path;
   return HostPathOf(name.View());
-}
-
-void RememberAlias(const FileName& name, std::string hostPath) {
-  Alias* slot = nullptr;
-  for (Alias& alias : aliases)
-    if (alias.used && alias.name == name.View()) slot = &alias;
-  if (slot == nullptr) {
-    slot = &aliases[nextAlias];
-    nextAlias = (nextAlias + 1) % static_cast<int>(std::size(aliases));
-  }
-  *slot = Alias{true, std::string(name.View()), std::move(hostPath)};
-}
-
-// A DOS name as the part of a host path below a directory: the name rules
-// but for the drive, which in DOS too is only text once a directory stands
-// before it.
-std::string HostTailOf(std::string_view dosName) {
-  std::string_view name = dosName.substr(0, dosName.find('\0'));
-  if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string out(name);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
 }
 
 // The host paths names have opened in this run, under the name's host path
 // with its letters in one case, as DOS tells names apart.
-struct Resolution {
-  bool used = false;
-  std::string key;
-  std::string path;
-};
-Resolution resolutions[8];
-int nextResolution = 0;
+RecentPaths resolutions;
 
 std::string KeyOf(std::string_view hostPath) {
   std::string key(hostPath);
@@ -91,30 +81,17 @@ std::string KeyOf(std::string_view hostPath) {
   return key;
 }
 
-void Remember(const std::string& key, const std::string& path) {
-  Resolution* slot = nullptr;
-  for (Resolution& r : resolutions)
-    if (r.used && r.key == key) slot = &r;
-  if (slot == nullptr) {
-    slot = &resolutions[nextResolution];
-    nextResolution = (nextResolution + 1) % static_cast<int>(std::size(resolutions));
-  }
-  *slot = Resolution{true, key, path};
-}
-
 // The path `hostPath` names: the one it opened before in this run while it
 // is there, else what the name rules find now. 0 or a DOS error number.
 int Resolve(const std::string& hostPath, const std::string& key, std::string& path, struct stat& status) {
-  for (Resolution& r : resolutions) {
-    if (!r.used || r.key != key) continue;
+  if (RecentPaths::Entry* r = resolutions.Find(key)) {
     const HostCallTable& host = HostCalls();
-    if (RetryInterrupted([&] { return host.stat(r.path.c_str(), &status); }) == 0) {
-      path = r.path;
+    if (RetryInterrupted([&] { return host.stat(r->path.c_str(), &status); }) == 0) {
+      path = r->path;
       return 0;
     }
     if (errno != ENOENT && errno != ENOTDIR) return DosErrorOf(errno, HostAccess::Open);
-    r = Resolution{};  // gone: the rules decide again
-    break;
+    *r = RecentPaths::Entry{};  // gone: the rules decide again
   }
   return ResolveHostPath(hostPath, path, status);
 }
@@ -192,7 +169,7 @@ int OpenTarget(const FileName& name, OpenedTarget& opened, FileAccess access) {
   if (int error = Resolve(hostPath, key, path, status)) return error;
   if (!Openable(status, access)) return kErrorAccessDenied;
   if (int error = OpenPath(path, access, opened, status)) return error;
-  Remember(key, path);
+  resolutions.Remember(key, path);
   return 0;
 }
 
@@ -226,7 +203,7 @@ bool LookUpTargetIn(std::string_view directory, const FileName& name, const File
   std::string hostPath(directory);
   if (!hostPath.empty() && hostPath.back() != '/') hostPath += '/';
   hostPath += HostTailOf(name.View());
-  RememberAlias(shown, std::move(hostPath));
+  aliases.Remember(shown.View(), std::move(hostPath));
   return LookUpTarget(shown, opened, access);
 }
 
@@ -255,10 +232,8 @@ void ForgetLookUp() {
 }
 
 void ForgetResolutions() {
-  for (Resolution& r : resolutions) r = Resolution{};
-  nextResolution = 0;
-  for (Alias& alias : aliases) alias = Alias{};
-  nextAlias = 0;
+  resolutions.Clear();
+  aliases.Clear();
 }
 
 }  // namespace vantor

@@ -146,13 +146,26 @@ int StatError(int hostError) { return DosErrorOf(hostError, HostAccess::Open); }
 
 }  // namespace
 
-std::string HostPathOf(std::string_view dosName) {
-  std::string_view name = dosName;
-  const size_t nul = name.find('\0');
-  if (nul != std::string_view::npos) name = name.substr(0, nul);
+namespace {
+
+// The part of a DOS name that counts: up to a NUL, at most kDosNameLimit
+// characters, without the blanks that end it.
+std::string_view CountedPart(std::string_view dosName) {
+  std::string_view name = dosName.substr(0, dosName.find('\0'));
   if (name.size() > kDosNameLimit) name = name.substr(0, kDosNameLimit);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
 
+// Appends the name with "\" as "/".
+void AppendWithSlashes(std::string& out, std::string_view name) {
+  for (char c : name) out += c == '\\' ? '/' : c;
+}
+
+}  // namespace
+
+std::string HostPathOf(std::string_view dosName) {
+  std::string_view name = CountedPart(dosName);
   std::string out;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     name.remove_prefix(2);
@@ -163,7 +176,13 @@ std::string HostPathOf(std::string_view dosName) {
       return ".";  // the current directory of the drive
     }
   }
-  for (char c : name) out += c == '\\' ? '/' : c;
+  AppendWithSlashes(out, name);
+  return out;
+}
+
+std::string HostTailOf(std::string_view dosName) {
+  std::string out;
+  AppendWithSlashes(out, CountedPart(dosName));
   return out;
 }
 

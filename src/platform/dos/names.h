@@ -22,6 +22,9 @@ inline constexpr size_t kDosNameLimit = 79;
 // The host path a DOS name stands for, before any case matching. Empty when
 // nothing of the name is left.
 std::string HostPathOf(std::string_view dosName);
+// The same rules for a name that follows a directory: a drive prefix is
+// only text there, as in DOS once a directory stands before it.
+std::string HostTailOf(std::string_view dosName);
 
 // True when a and b are equal with ASCII letters compared without regard to case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

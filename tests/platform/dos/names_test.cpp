@@ -27,31 +27,37 @@ using testing::RowText;
 using testing::ScratchDir;
 using testing::WriteFileBytes;
 
-TEST(DosNames, HostPathOfAppliesTheTextRules) {
+// HostTailOf, for a name after a directory, keeps every rule but the
+// drive's: "X:" is only text there.
+TEST(DosNames, HostPathOfAndHostTailOfApplyTheTextRules) {
   const std::string longName = std::string(75, 'A') + ".EXE";  // 79 characters
   struct Case {
     std::string dos;
     std::string host;
+    std::string tail;  // "=": the same as host
   };
   const Case cases[] = {
-      {"Zumo.exe  ", "Zumo.exe"},                  // trailing blanks do not count
-      {"  Zumo.exe", "  Zumo.exe"},                // leading ones do
-      {"C:\\TOOLS\\ZUMO.EXE", "/TOOLS/ZUMO.EXE"},  // drive and separator: the root
-      {"c:/tools/zumo.exe", "/tools/zumo.exe"},
-      {"C:ZUMO.EXE", "ZUMO.EXE"},                  // drive alone: the current directory
-      {"C:", "."},
-      {"C:\\", "/"},
-      {"sub\\dir\\ZUMO.EXE", "sub/dir/ZUMO.EXE"},
-      {"..\\ZUMO", "../ZUMO"},
-      {"1:ZUMO", "1:ZUMO"},                        // not a drive letter
-      {"dir\\C:ZUMO", "dir/C:ZUMO"},               // a drive only at the start
-      {longName + "XYZ", longName},                // only 79 characters count
-      {std::string(78, 'B') + " X", std::string(78, 'B')},  // cut first, then blanks go
-      {std::string("A.EXE\0junk", 10), "A.EXE"},   // the name ends at a NUL
-      {"   ", ""},
-      {"", ""},
+      {"Zumo.exe  ", "Zumo.exe", "="},                  // trailing blanks do not count
+      {"  Zumo.exe", "  Zumo.exe", "="},                // leading ones do
+      {"C:\\TOOLS\\ZUMO.EXE", "/TOOLS/ZUMO.EXE", "C:/TOOLS/ZUMO.EXE"},  // drive and separator: the root
+      {"c:/tools/zumo.exe", "/tools/zumo.exe", "c:/tools/zumo.exe"},
+      {"C:ZUMO.EXE", "ZUMO.EXE", "C:ZUMO.EXE"},         // drive alone: the current directory
+      {"C:", ".", "C:"},
+      {"C:\\", "/", "C:/"},
+      {"sub\\dir\\ZUMO.EXE", "sub/dir/ZUMO.EXE", "="},
+      {"..\\ZUMO", "../ZUMO", "="},
+      {"1:ZUMO", "1:ZUMO", "="},                        // not a drive letter
+      {"dir\\C:ZUMO", "dir/C:ZUMO", "="},               // a drive only at the start
+      {longName + "XYZ", longName, "="},                // only 79 characters count
+      {std::string(78, 'B') + " X", std::string(78, 'B'), "="},  // cut first, then blanks go
+      {std::string("A.EXE\0junk", 10), "A.EXE", "="},   // the name ends at a NUL
+      {"   ", "", "="},
+      {"", "", "="},
   };
-  for (const Case& c : cases) EXPECT_EQ(HostPathOf(c.dos), c.host) << "name: " << c.dos;
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostPathOf(c.dos), c.host) << "name: " << c.dos;
+    EXPECT_EQ(HostTailOf(c.dos), c.tail == "=" ? c.host : c.tail) << "name: " << c.dos;
+  }
 }
 
 // Makes the test's scratch directory the current one while it lives.

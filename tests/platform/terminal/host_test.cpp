@@ -32,23 +32,36 @@ namespace {
 
 using testing::PseudoTerminal;
 
+// The environment a host starts in (null: the variable unset), and whether
+// it takes the mouse.
+struct Setup {
+  const char* term = "xterm-256color";
+  const char* noColor = "";
+  const char* locale = "C.UTF-8";
+  const char* escDelay = nullptr;
+  const char* colorTerm = nullptr;
+  bool mouse = true;
+};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
 struct HostOnPty {
   PseudoTerminal pty;
   std::string modesBefore;
   std::unique_ptr<TerminalHost> host;
-  explicit HostOnPty(const char* term = "xterm-256color", const char* noColor = "",
-                     const char* locale = "C.UTF-8", const char* escDelay = nullptr,
-                     bool mouse = true) {
-    setenv("TERM", term, 1);
-    setenv("LC_ALL", locale, 1);
-    setenv("NO_COLOR", noColor, 1);
-    unsetenv("COLORTERM");
-    if (escDelay)
-      setenv("ESCDELAY", escDelay, 1);
-    else
-      unsetenv("ESCDELAY");
+  explicit HostOnPty(const Setup& setup = {}) {
+    setenv("TERM", setup.term, 1);
+    setenv("LC_ALL", setup.locale, 1);
+    SetOrUnset("NO_COLOR", setup.noColor);
+    SetOrUnset("COLORTERM", setup.colorTerm);
+    SetOrUnset("ESCDELAY", setup.escDelay);
     modesBefore = pty.Modes();
-    host = TerminalHost::Start(pty.slave(), pty.slave(), nullptr, mouse);
+    host = TerminalHost::Start(pty.slave(), pty.slave(), nullptr, setup.mouse);
     if (host) {
       InstallConsoleHost(host.get());
       ResetConsole(host->Monochrome() ? Adapter::Monochrome : Adapter::Colour);
@@ -96,7 +109,7 @@ TEST(TerminalHost, TakesASlowSequenceWholeAndALoneEscAfterTheEscapeDelay) {
     int delayMs, gapMs;
   } cases[] = {{nullptr, kDefaultEscapeDelayMs, 60}, {"400", 400, 250}};
   for (const auto& c : cases) {
-    HostOnPty t("xterm-256color", "", "C.UTF-8", c.escDelay);
+    HostOnPty t({.escDelay = c.escDelay});
     ASSERT_TRUE(t.host);
     // Down, one byte every gapMs. A loaded machine may stretch a gap past
     // the delay; such a try tells nothing and is made again. A gap is
@@ -250,7 +263,7 @@ TEST(TerminalHost, LeavesTheMouseAloneInGnuScreen) {
   for (const char* tmux : {"", "/tmp/tmux-0/default,1,0"}) {  // tmux in a window of GNU screen
     SCOPED_TRACE(tmux);
     setenv("TMUX", tmux, 1);
-    HostOnPty t("screen");
+    HostOnPty t({.term = "screen"});
     ASSERT_TRUE(t.host);
     t.host->Present();
     EXPECT_EQ(t.Shown().find("1000h") != std::string::npos, *tmux != '\0');
@@ -263,7 +276,7 @@ TEST(TerminalHost, LeavesTheMouseAloneInGnuScreen) {
   } kinds[] = {{"\x1b[>83;40900;0c", true}, {"\x1b[>84;0;0c", false}};  // GNU screen, tmux
   for (const auto [kind, screen] : kinds) {
     SCOPED_TRACE(kind);
-    HostOnPty t("screen");
+    HostOnPty t({.term = "screen"});
     ASSERT_TRUE(t.host);
     testing::TerminalModel shown;
     t.host->Present();
@@ -321,7 +334,7 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     EXPECT_EQ(frame.find("48;5;19") != std::string::npos, !c.direct) << frame;
   }
   {  // st answers only its device attributes
-    HostOnPty t("st-256color");
+    HostOnPty t({.term = "st-256color"});
     ASSERT_TRUE(t.host);
     t.host->Present();
     t.Shown();
@@ -333,14 +346,10 @@ TEST(TerminalHost, AsksForDirectColourWithoutWaitingAndTakesTheAnswer) {
     EXPECT_NE(t.Shown().find("48;2;0;0;170"), std::string::npos);
   }
   // A terminal that answers the description's own way is not asked.
-  setenv("COLORTERM", "truecolor", 1);
-  PseudoTerminal pty;
-  auto host = TerminalHost::Start(pty.slave(), pty.slave());
-  ASSERT_TRUE(host);
-  host->Present();
-  EXPECT_EQ(pty.OutputUpTo(host->outputCounts().bytes).find("\x1bP$qm"), std::string::npos);
-  host->Finish(0);
-  unsetenv("COLORTERM");
+  HostOnPty t({.term = "st-256color", .colorTerm = "truecolor"});
+  ASSERT_TRUE(t.host);
+  t.host->Present();
+  EXPECT_EQ(t.Shown().find("\x1bP$qm"), std::string::npos);
 }
 
 // Half a reply that never ends is dropped an escape delay after it began,
@@ -452,11 +461,7 @@ TEST(TerminalHost, FinishLeavesTheModesAsFoundAndTheScreenStandingAsText) {
   EXPECT_EQ(shown.RowText(1).substr(0, 13), "on the screen");
   EXPECT_EQ(shown.RowText(5).substr(29, 10), "last words");
   // Every cell in the terminal's own colours, the blue background gone.
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      ASSERT_TRUE(shown.At(column, row).bg == testing::kDefaultColour &&
-                  shown.At(column, row).fg == testing::kDefaultColour)
-          << column << "," << row;
+  EXPECT_EQ(shown.FirstCellNotPlain(), "");
   EXPECT_TRUE(shown.cursorVisible());
   // The shape back to the terminal's own default (style 0), the one its
   // user chose; xterm-256color's Se would make it a steady block.
@@ -484,7 +489,7 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.mouse ? " with the mouse" : " without"));
-    HostOnPty t(c.term, "", "C.UTF-8", nullptr, c.mouse);
+    HostOnPty t({.term = c.term, .mouse = c.mouse});
     ASSERT_TRUE(t.host);
     t.host->Present();  // the start goes out with the first frame
     std::string start = t.Shown();
@@ -494,7 +499,7 @@ TEST(TerminalHost, KeypadAndMouseModesOnlyWhileTheScreenIsTaken) {
     std::string end = t.Shown();
     EXPECT_TRUE(c.off.empty() || end.find(c.off) != std::string::npos);
     EXPECT_EQ(end.find("1000l") != std::string::npos, c.reported);
-    t.host.reset();  // the run has ended: nothing finishes the host again
+    t.host.reset();  // finished: nothing finishes it again
   }
 }
 
@@ -507,7 +512,7 @@ TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
       {"xterm-256color", "\a", ""},
   };
   for (const Case& c : cases) {
-    HostOnPty t(c.term);
+    HostOnPty t({.term = c.term});
     ASSERT_TRUE(t.host) << c.term;
     t.host->Present();
     t.Shown();
@@ -520,17 +525,17 @@ TEST(TerminalHost, RingsTheBellAtTheTonesPitchOnTheLinuxConsole) {
 
 TEST(TerminalHost, ChoosesMonochromeAndRefusesWhatItCannotDrive) {
   {
-    HostOnPty t("xterm-256color", "1");
+    HostOnPty t({.noColor = "1"});
     ASSERT_TRUE(t.host);
     EXPECT_TRUE(t.host->Monochrome());
   }
   {
-    HostOnPty t("vt100");
+    HostOnPty t({.term = "vt100"});
     ASSERT_TRUE(t.host);
     EXPECT_TRUE(t.host->Monochrome());
   }
   {
-    HostOnPty t("dumb");  // no cursor addressing
+    HostOnPty t({.term = "dumb"});  // no cursor addressing
     EXPECT_FALSE(t.host);
     EXPECT_EQ(t.pty.Modes(), t.modesBefore);
     EXPECT_EQ(t.pty.Output(50), "");
@@ -583,7 +588,7 @@ TEST(TerminalHost, WhileTheSizeNoticeShowsKeysWaitButCtrlCEndsAtOnce) {
 // would turn its letters into box pieces, and the mouse would take the
 // clicks that select its text. The screen's return takes them again.
 TEST(TerminalHost, TheSizeNoticeIsPlainTextWithTheModesGivenBack) {
-  HostOnPty t("st-256color", "", "C");
+  HostOnPty t({.term = "st-256color", .locale = "C"});
   ASSERT_TRUE(t.host);
   testing::TerminalModel shown;
   ClearScreen();
@@ -628,7 +633,7 @@ TEST(TerminalHost, DrivesATerminalWithoutADescriptionHereAsXterm256) {
       {"xterm", "33;1"},
   };
   for (const Case& c : cases) {
-    HostOnPty t(c.term);
+    HostOnPty t({.term = c.term});
     ASSERT_TRUE(t.host) << c.term;
     EXPECT_FALSE(t.host->Monochrome()) << c.term;
     TextAttribute = 0x0E;
@@ -651,7 +656,7 @@ TEST(TerminalHost, TakesTheCharacterSetFromALocaleNotInstalledHere) {
       {"xx_NOWHERE.ISO-8859-1", "\x1b(0x"},  // the line-drawing set
   };
   for (const Case& c : cases) {
-    HostOnPty t("xterm-256color", "", c.locale);
+    HostOnPty t({.locale = c.locale});
     ASSERT_TRUE(t.host) << c.locale;
     WriteChar(221);
     t.host->Present();

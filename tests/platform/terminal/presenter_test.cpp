@@ -464,13 +464,7 @@ TEST(ScreenPresenter, GivesTheScreenBackAsTextInTheTerminalsOwnColours) {
     t.presenter.GiveBack(s.data(), 48, 20, out);
     t.shown.Feed(out);
     EXPECT_EQ(t.shown.errors(), std::vector<std::string>{});
-    for (int row = 1; row <= kScreenRows; ++row)
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const auto& cell = t.shown.At(column, row);
-        ASSERT_TRUE(cell.fg == testing::kDefaultColour && cell.bg == testing::kDefaultColour &&
-                    !cell.reverse && !cell.bold && !cell.lineDrawing)
-            << column << "," << row;
-      }
+    EXPECT_EQ(t.shown.FirstCellNotPlain(), "");
     EXPECT_EQ(t.shown.RowText(2).substr(0, 20), "     VANTOR 1.7 - In");
     EXPECT_EQ(t.shown.RowText(4).substr(4, 20), " Default Sort Choice");
     if (p.glyphs == GlyphSet::Utf8) {

@@ -129,17 +129,6 @@ bool CursorShownAtTheEnd(const std::string& output) {
   return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
 }
 
-// Cells that show a colour other than the terminal's own.
-int CellsInPcColours(const testing::TerminalModel& shown) {
-  int count = 0;
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      if (shown.At(column, row).fg != testing::kDefaultColour ||
-          shown.At(column, row).bg != testing::kDefaultColour)
-        ++count;
-  return count;
-}
-
 enum class Where { Waiting, Busy };
 
 struct Signal {
@@ -211,7 +200,7 @@ TEST(TerminalSignals, EveryEndingSignalRestoresTheTerminalAndEndsWith128PlusItsN
       // The terminal in its own colours, the marker left standing.
       testing::TerminalModel shown;
       shown.Feed(e.output);
-      EXPECT_EQ(CellsInPcColours(shown), 0) << e.what;
+      EXPECT_EQ(shown.FirstCellNotPlain(), "") << e.what;
       EXPECT_EQ(shown.RowText(5).substr(9, 9), where == Where::Waiting ? "waiting h" : "busy here")
           << e.what;
       EXPECT_TRUE(shown.keypadLocal()) << e.what;
