@@ -135,6 +135,19 @@ void TerminalHost::WriteFinalScreenTo(int fd) {
 
 void TerminalHost::Finish(int) {
   SignalBlock block;  // what ends the run is not cut by a signal
+  // Ended in the background (an ending signal during a wait, after bg), the
+  // run leaves the terminal to the shell that has it, as a handler does: its
+  // bytes would cover the shell's screen, and setting the modes would stop
+  // it again before it could end.
+  if (!InTheBackground()) GiveBackTerminal();
+  NoteRawMode(false);
+
+  if (transcriptFd_ < 0) return;
+  SetSignalTranscript(-1);
+  WriteAllTo(transcriptFd_, ScreenAsText());
+}
+
+void TerminalHost::GiveBackTerminal() {
   buffer_.clear();
   if (cut_) buffer_ += cutBytes_;  // an ending signal cut the last frame
   buffer_ += ToneStopBytes();
@@ -151,10 +164,6 @@ void TerminalHost::Finish(int) {
   }
   AwaitQueryAnswers();
   RestoreModes();
-
-  if (transcriptFd_ < 0) return;
-  SetSignalTranscript(-1);
-  WriteAllTo(transcriptFd_, ScreenAsText());
 }
 
 }  // namespace vantor

@@ -90,6 +90,10 @@ class TerminalHost : public ConsoleHost {
   // (and the direct-colour question) wait to go out with the first frame.
   void Begin();
 
+  // host.cpp: the end's bytes (the screen's text in the terminal's own
+  // colours, the modes given back), the answers awaited, the modes restored.
+  void GiveBackTerminal();
+
   // modes.cpp
   void EnterRawMode();
   void RestoreModes();

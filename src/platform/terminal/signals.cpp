@@ -101,14 +101,6 @@ void WriteWithGrace(int fd, const char* bytes, size_t length) {
   }
 }
 
-// The run is a background job of a shell, which has the terminal: it was
-// continued there (bg) and stopped again at its first touch of the
-// terminal. Async-signal-safe.
-bool InTheBackground() {
-  const pid_t foreground = tcgetpgrp(signalInputFd);
-  return foreground > 0 && foreground != getpgrp();
-}
-
 // The terminal as it was found, from a handler: the bytes that end a cut
 // frame if one is cut, the exit bytes around the screen's text, the modes.
 // In the background the terminal is left alone: it is the shell's, whose
@@ -272,6 +264,11 @@ void NoteFrameCut(bool cut) { frameCut = cut ? 1 : 0; }
 void SetSignalTranscript(int fd) { transcriptFd = fd; }
 
 void NoteWaiting(bool waiting) { inWait = waiting ? 1 : 0; }
+
+bool InTheBackground() {
+  const pid_t foreground = tcgetpgrp(signalInputFd);
+  return foreground > 0 && foreground != getpgrp();
+}
 
 bool SignalWaiting() { return endSignal || suspendAsked || continued || resized; }
 int EndSignal() { return endSignal; }

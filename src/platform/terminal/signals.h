@@ -74,6 +74,10 @@ void SetSignalTranscript(int fd);
 
 // A wait on the wake pipe or for room to write begins or ends.
 void NoteWaiting(bool waiting);
+// The run is a background job of a shell, which has the terminal: it was
+// continued there (bg), and a touch of the terminal would stop it again.
+// Async-signal-safe.
+bool InTheBackground();
 // Some signal has come that the host has not handled yet.
 bool SignalWaiting();
 // The ending signal that came during a wait, or 0.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -363,6 +364,62 @@ TEST(TerminalSignals, AKillEndsARunWhoseTerminalTakesNothing) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << "status " << status;
   }
+}
+
+// Continued in the background (bg) and killed while it waits for a key, a
+// run leaves the terminal to the shell that has it: nothing written over
+// the shell's screen, and no modes set, which would stop it again (SIGTTOU)
+// before it could end.
+TEST(TerminalSignals, AKillInTheBackgroundEndsTheRunAndLeavesTheTerminal) {
+  PseudoTerminal pty;
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  // The child plays the shell: the pseudo-terminal becomes its controlling
+  // terminal, and the run goes on in a process of a group of its own in
+  // the same session, its parent, the shell, in the foreground. The shell
+  // ends with the run's exit status; a run stopped again never ends.
+  pid_t shell = StartChild(pty, {}, -1, [&](TerminalHost& host) {
+    ShowMarker(host, "drawn");
+    if (setsid() < 0 || ioctl(pty.slave(), TIOCSCTTY, 0) != 0) _exit(97);
+    const pid_t run = fork();
+    if (run == 0) {
+      setpgid(0, 0);
+      host.NextKey();
+      _exit(98);
+    }
+    setpgid(run, run);
+    [[maybe_unused]] ssize_t n = write(told[1], &run, sizeof run);
+    int status = 0;
+    waitpid(run, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 95);
+  });
+  ReapAtExit reap{shell};
+  close(told[1]);
+  pid_t run = -1;
+  ASSERT_EQ(read(told[0], &run, sizeof run), static_cast<ssize_t>(sizeof run))
+      << "no run in the background";
+  close(told[0]);
+  struct KillAtExit {
+    pid_t pid;
+    ~KillAtExit() { kill(pid, SIGKILL); }  // reaped by init once the shell is gone
+  } killRun{run};
+  ASSERT_NE(pty.Output().find("drawn"), std::string::npos);
+  auto waitingForAKey = [run] {
+    std::ifstream file("/proc/" + std::to_string(run) + "/syscall");
+    long number = -1;
+    file >> number;
+    return number == SYS_poll || number == SYS_ppoll;
+  };
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (!waitingForAKey() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(waitingForAKey()) << "the run never waited for a key";
+  kill(run, SIGTERM);
+  std::string after;
+  const int status = AwaitEnd(shell, pty, after);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+      << "status " << status << " (-1: the run did not end)";
+  EXPECT_EQ(after, "") << "written over the shell's screen";
 }
 
 }  // namespace
